@@ -1,0 +1,107 @@
+// Fake backends of the platform interfaces, installed for a test's scope.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ChecksPlatform.h"
+#include "platform/LocationsPlatform.h"
+
+// Game locations answered from fields that the test sets. Drive roots are folders of the
+// test; every query is counted.
+class FakeLocations : public velt::platform::LocationsPlatform
+{
+public:
+    std::optional<std::wstring> registryInstallDir;
+    std::uint32_t driveMask = 0;
+    std::map<wchar_t, std::filesystem::path> driveRoots;
+    std::optional<std::filesystem::path> documentsFolder;
+    std::optional<std::wstring> localeName = L"en-US";
+
+    int registryQueries = 0;
+    int driveMaskQueries = 0;
+    std::vector<wchar_t> drivesTouched;
+    int documentsQueries = 0;
+
+    std::optional<std::wstring> ReadMachineRegistryString(const std::wstring& subKey,
+                                                          const std::wstring& valueName) override
+    {
+        ++registryQueries;
+        lastSubKey = subKey;
+        lastValueName = valueName;
+        return registryInstallDir;
+    }
+    std::uint32_t LogicalDrives() override
+    {
+        ++driveMaskQueries;
+        return driveMask;
+    }
+    std::filesystem::path DriveRoot(wchar_t letter) override
+    {
+        drivesTouched.push_back(letter);
+        const auto root = driveRoots.find(letter);
+        return root != driveRoots.end() ? root->second
+                                        : std::filesystem::path("/nonexistent-drive-root");
+    }
+    std::optional<std::filesystem::path> UserDocumentsFolder() override
+    {
+        ++documentsQueries;
+        return documentsFolder;
+    }
+    std::optional<std::wstring> SystemDefaultLocaleName() override { return localeName; }
+    std::filesystem::path NativePath(const std::wstring& windowsPath) override
+    {
+        return std::filesystem::path(windowsPath);
+    }
+
+    std::wstring lastSubKey;
+    std::wstring lastValueName;
+};
+
+// System checks that pass unless told otherwise. Library files are looked up with the exact
+// name; a load "succeeds" for any existing file not listed in failingLoads.
+class FakeChecks : public velt::platform::ChecksPlatform
+{
+public:
+    bool d3d11Supported = true;
+    std::optional<std::filesystem::path> systemDirectory;
+    std::map<std::filesystem::path, std::uint32_t> failingLoads;
+    std::vector<std::filesystem::path> loadsTested;
+    int d3d11Probes = 0;
+
+    bool ProbeD3D11Device() override
+    {
+        ++d3d11Probes;
+        return d3d11Supported;
+    }
+    std::uint32_t TestLoadLibrary(const std::filesystem::path& library) override
+    {
+        loadsTested.push_back(library);
+        const auto failing = failingLoads.find(library);
+        if (failing != failingLoads.end())
+            return failing->second;
+        return std::filesystem::exists(library) ? 0u : 126u;
+    }
+    std::optional<std::filesystem::path> SystemDirectory() override { return systemDirectory; }
+    std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
+                                                   const std::string& name) override
+    {
+        const std::filesystem::path entry = directory / name;
+        if (std::filesystem::exists(std::filesystem::symlink_status(entry)))
+            return entry;
+        return std::nullopt;
+    }
+};
+
+// Installs both fakes for the scope of a test.
+struct FakePlatform
+{
+    FakeLocations locations;
+    FakeChecks checks;
+    velt::platform::ScopedOverride<velt::platform::LocationsPlatform> locationsOverride{locations};
+    velt::platform::ScopedOverride<velt::platform::ChecksPlatform> checksOverride{checks};
+};

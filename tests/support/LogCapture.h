@@ -1,0 +1,56 @@
+// A real log view for tests, and the lines read back from its page source.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <velt/Installer.h>
+
+class wxFrame;
+class wxHtmlWindow;
+
+enum class LogStyle { Info, Warning, Error, Note };
+
+struct LogLine
+{
+    LogStyle style;
+    std::string text;
+
+    bool operator==(const LogLine&) const = default;
+};
+
+void PrintTo(const LogLine& line, std::ostream* out);
+
+// Shorthands for expected lines.
+LogLine InfoLine(std::string text);
+LogLine WarningLine(std::string text);
+LogLine ErrorLine(std::string text);
+LogLine NoteLine(std::string text);
+
+// Owns a hidden frame with an HTML view, and one log on it at a time.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+
+    // The open log; one is opened on first use.
+    InstallLog& Log();
+    // Closes the open log, if any, and returns the view's whole page source.
+    std::string Source();
+    // Closes the open log, if any, and returns the lines of every document in the view.
+    std::vector<LogLine> Lines();
+
+    wxHtmlWindow* View() const { return m_view; }
+
+private:
+    wxFrame* m_frame;
+    wxHtmlWindow* m_view;
+    std::optional<InstallLog> m_log;
+};
+
+// Parses a page source made of log documents back into lines; fails the test on anything else.
+std::vector<LogLine> ParseLogSource(const std::string& source);
