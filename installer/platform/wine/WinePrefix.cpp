@@ -39,7 +39,7 @@ fs::path DefaultPrefix()
     if (auto prefix = Environment("WINEPREFIX"))
         return *prefix;
     const fs::path home = Environment("HOME").value_or(fs::path("/"));
-    for (const fs::path steam : {home / ".steam/steam", home / ".local/share/Steam"})
+    for (const fs::path& steam : {home / ".steam/steam", home / ".local/share/Steam"})
     {
         const fs::path proton = steam / ProtonPrefixBelowSteam;
         std::error_code ignored;
