@@ -1,0 +1,97 @@
+// System checks with the Win32 API.
+#include <windows.h>
+
+#include <d3d11.h>
+
+#include <string>
+#include <system_error>
+
+#include "platform/ChecksPlatform.h"
+#include "platform/PeImage.h"
+
+namespace fs = std::filesystem;
+
+namespace velt::platform::windows
+{
+
+namespace
+{
+
+// GetSystemDirectoryW's buffer, in characters, terminating null included.
+constexpr UINT SystemDirectoryBufferSize = 254;
+
+class WindowsChecks : public ChecksPlatform
+{
+public:
+    bool ProbeD3D11Device() override
+    {
+        const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
+        ID3D11Device* device = nullptr;
+        const HRESULT result =
+            D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1,
+                              D3D11_SDK_VERSION, &device, nullptr, nullptr);
+        // A device can come back beside a failure code; it is released either way.
+        if (device != nullptr)
+            device->Release();
+        return result == S_OK;
+    }
+
+    // The package's library is downloaded code and this tool runs elevated: LoadLibrary would
+    // run its start-up code here, unchecked. Mapping it as an image resource lets the loader
+    // judge the file without executing any of it; the header check then rejects what the
+    // loader maps regardless of the process's architecture, such as a 32-bit library.
+    std::uint32_t TestLoadLibrary(const fs::path& library) override
+    {
+        // A relative name would send the loader along its search path, and a bare "d3d11.dll"
+        // could even hand back the module this process already uses.
+        std::error_code absoluteError;
+        fs::path absolute = fs::absolute(library, absoluteError);
+        if (absoluteError)
+            absolute = library;
+
+        const HMODULE module = LoadLibraryExW(
+            absolute.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+        if (module == nullptr)
+        {
+            const DWORD error = GetLastError();
+            // 0 means success to the caller; a failed load must never read as one.
+            return error != 0 ? error : ErrorBadImageFormat;
+        }
+        FreeLibrary(module);
+        return CheckPeImage(absolute);
+    }
+
+    std::optional<fs::path> SystemDirectory() override
+    {
+        wchar_t buffer[SystemDirectoryBufferSize];
+        const UINT length = GetSystemDirectoryW(buffer, SystemDirectoryBufferSize);
+        // A length that does not fit is the size the buffer would need: nothing was written.
+        if (length == 0 || length >= SystemDirectoryBufferSize)
+            return std::nullopt;
+        return fs::path(std::wstring(buffer, length));
+    }
+
+    // Windows' file system ignores case itself, so the name is looked up as it stands.
+    std::optional<fs::path> FindEntry(const fs::path& directory, const std::string& name) override
+    {
+        const fs::path entry = directory / fs::path(std::u8string(name.begin(), name.end()));
+        if (fs::exists(fs::symlink_status(entry)))
+            return entry;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+} // namespace velt::platform::windows
+
+namespace velt::platform
+{
+
+ChecksPlatform& NativeChecksPlatform()
+{
+    static windows::WindowsChecks native;
+    return native;
+}
+
+} // namespace velt::platform
