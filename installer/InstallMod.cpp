@@ -1,0 +1,97 @@
+#include "velt/Installer.h"
+
+#include <exception>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The compiler's date of this file, "Jun 28 2026": the date the library was built.
+constexpr const char* BuildDate = __DATE__;
+
+// The package lies in the directory the tool was started in. It is asked for each time it is
+// needed rather than kept, so every step sees the directory as it is at that moment.
+fs::path PackageDir() { return fs::current_path(); }
+
+// Anything at the path counts, a dangling link included; the link itself is not followed.
+// A status query that fails for another reason than "not found" throws.
+bool EntryExists(const fs::path& entry) { return fs::exists(fs::symlink_status(entry)); }
+
+const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }
+
+} // namespace
+
+void InstallMod(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
+                InstallLog& log)
+{
+    const fs::path veltDocumentsDir = documentsDir / DocumentsFolderName;
+    log.Info("Sims 4 Install Dir: ", PathText(installDir));
+    log.Info("Sims 4 Documents Dir: ", PathText(documentsDir));
+    log.Info("VELT Documents Dir: ", PathText(veltDocumentsDir));
+
+    // Read only by the failure report; a directory not tested yet reads as invalid there.
+    bool installDirValid = false;
+    bool documentsDirValid = false;
+    try
+    {
+        log.Info("Using VELT Install Library, built on ", BuildDate);
+
+        installDirValid = IsValidGameInstallDir(installDir);
+        if (!installDirValid)
+            log.Warning("Specified Sims 4 installation directory does not appear to be valid");
+        documentsDirValid = IsValidGameDocumentsDir(documentsDir);
+        if (!documentsDirValid)
+            log.Warning("Specified Sims 4 documents directory does not appear to be valid.");
+
+        log.Info("Checking system for requisite libraries...");
+        if (!CheckRequisiteLibraries(installDir, log))
+            throw InstallError("Requisite library missing");
+        log.Info("Looks like all the libraries we need are there. Proceeding...");
+
+        // The last check before the disk is touched.
+        log.Info("Testing VELT DLL...");
+        if (!TestLoadLibrary(log, PackageDir() / ProxyLibraryName))
+            throw InstallError("Unable to load the VELT DLL");
+
+        // Taken from the earlier installation before the package's folder replaces the file.
+        log.Info("Backing up Settings.ini file if it exists...");
+        BackupFile(veltDocumentsDir / "Settings.ini", flags, log);
+
+        const fs::path gameBinDir = installDir / GameBinDir;
+        log.Info("Installing DLL and related files...");
+        MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log);
+        UnblockFile(gameBinDir / ProxyLibraryName, flags, log);
+
+        log.Info("Installing VELT documents files...");
+        MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log);
+        WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log);
+
+        // The mod folder is replaced as a whole, so no file of an older version lingers in it.
+        const fs::path modsDir = documentsDir / "Mods";
+        log.Info("Installing Sims 4 mod files...");
+        log.Info("Removing old VELT mod...");
+        if (EntryExists(modsDir / ModFolderName))
+            DeleteEntry(modsDir / ModFolderName, flags, log);
+        log.Info("Installing new VELT mod...");
+        MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log);
+
+        log.Info("Modifying Sims 4 Options.ini file...");
+        EditGameOptionsFile(documentsDir / "Options.ini", flags, log);
+
+        log.Info("Mod installed successfully.");
+    }
+    catch (const std::exception& failure)
+    {
+        // Nothing is rolled back: the log tells what was done before the failure.
+        log.Error("Installer failed!: ", failure.what());
+        log.Info("Further Information: Install Dir Valid? ", YesNo(installDirValid),
+                 ". Docs Dir Valid? ", YesNo(documentsDirValid), ".");
+        return;
+    }
+
+    log.Info("Installation complete. Looks like everything worked ok.");
+    if ((flags & Simulate) != 0)
+        log.Note("Simulate: This is the end of the simulated installation. Absolutely nothing "
+                 "was changed.");
+}
