@@ -1,0 +1,67 @@
+#include "FileMove.h"
+
+#include <system_error>
+
+#include "ReplacementFile.h"
+
+namespace fs = std::filesystem;
+
+namespace velt::detail
+{
+
+namespace
+{
+
+bool CrossesFileSystems(const fs::filesystem_error& error)
+{
+    return error.code() == std::errc::cross_device_link;
+}
+
+// Copies source to the replacement's name. False when the entry is of a kind that cannot be
+// copied as itself (a device, a socket, a pipe).
+bool CopyAsItself(const fs::path& source, const ReplacementFile& replacement)
+{
+    const fs::file_status status = fs::symlink_status(source);
+    if (fs::is_symlink(status))
+    {
+        fs::copy_symlink(source, replacement.Path());
+        return true;
+    }
+    if (fs::is_regular_file(status))
+    {
+        fs::copy_file(source, replacement.Path());
+        // The copy has the source's permissions already; a move also keeps the time.
+        fs::last_write_time(replacement.Path(), fs::last_write_time(source));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RenameEntry(const fs::path& source, const fs::path& target)
+{
+    fs::rename(source, target);
+}
+
+void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperation rename)
+{
+    try
+    {
+        rename(source, target);
+        return;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        if (!CrossesFileSystems(error))
+            throw;
+        ReplacementFile replacement(target, "move");
+        if (!CopyAsItself(source, replacement))
+            throw;
+        replacement.Commit();
+    }
+    // Only now that the target is whole may the source go.
+    fs::remove(source);
+}
+
+} // namespace velt::detail

@@ -1,0 +1,138 @@
+// The two text files an installation writes: Corvane's first settings file, and the game's
+// options file switched to Direct3D 11.
+
+#include <array>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ReplacementFile.h"
+#include "velt/Installer.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path CorvaneSettingsName = "Corvane.ini";
+
+// Written exactly so: lower case, one blank on each side of the equals sign.
+constexpr std::string_view ForcedDx9Setting = "forcedx9 = ";
+constexpr char Direct3D11Value = '0';
+
+bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
+
+// The whole file, or nothing when it cannot be read. A stream in the bad state throws.
+std::optional<std::string> ReadWhole(std::istream& stream)
+{
+    std::string content;
+    std::array<char, 4096> chunk;
+    while (stream.read(chunk.data(), chunk.size()) || stream.gcount() > 0)
+        content.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+    if (!stream.eof())
+        return std::nullopt;
+    return content;
+}
+
+// A carriage return belongs to the line break only right before a line feed or at the end.
+bool IsLineEnd(const std::string& content, std::size_t at)
+{
+    if (at == content.size() || content[at] == '\n')
+        return true;
+    return content[at] == '\r' && (at + 1 == content.size() || content[at + 1] == '\n');
+}
+
+// Replaces the file's content through a new file beside it, so a failed write leaves the old
+// file whole. A link is followed: the file it names is the options file.
+void ReplaceContent(const fs::path& file, const std::string& content)
+{
+    const fs::path destination = fs::is_symlink(file) ? fs::canonical(file) : file;
+    const fs::perms permissions = fs::status(destination).permissions();
+    velt::detail::ReplacementFile replacement(destination, "edit");
+    {
+        std::ofstream out;
+        out.exceptions(std::ios::failbit | std::ios::badbit);
+        out.open(replacement.Path(), std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+    }
+    fs::permissions(replacement.Path(), permissions);
+    replacement.Commit();
+}
+
+// One byte over one byte: the file cannot come out shorter, so it is written in place and
+// keeps its identity, owner and links.
+void OverwriteByte(std::fstream& stream, std::size_t offset, char value)
+{
+    stream.clear();
+    stream.exceptions(std::ios::failbit | std::ios::badbit);
+    stream.seekp(static_cast<std::streamoff>(offset));
+    stream.put(value);
+    stream.close();
+}
+
+} // namespace
+
+void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
+                          InstallFlags flags, InstallLog& log)
+{
+    log.Info("Writing VELT Corvane settings file...");
+    if (Simulating(flags))
+    {
+        log.Note("Simulate: Write inital settings file for Corvane");
+        return;
+    }
+
+    std::ofstream settings;
+    // Set before opening, so that a file that cannot be created throws too.
+    settings.exceptions(std::ios::failbit | std::ios::badbit);
+    settings.open(documentsFolder / CorvaneSettingsName);
+    settings << "[general]\ninstallDirectory = " << std::quoted(PathText(installDir));
+    settings.close();
+}
+
+bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
+{
+    if ((flags & ModifyGameOptions) == 0)
+        return false;
+    if (Simulating(flags))
+    {
+        log.Note("Simulate: Modify Sims 4 configuration file \"", PathText(optionsFile), "\"");
+        return false;
+    }
+
+    BackupFile(optionsFile, flags, log);
+
+    // Opened for writing as well, so a file that cannot be changed is found out before the
+    // search, like one that cannot be read.
+    std::fstream stream;
+    stream.exceptions(std::ios::badbit);
+    stream.open(optionsFile, std::ios::in | std::ios::out | std::ios::binary);
+    std::optional<std::string> content;
+    if (stream.is_open())
+        content = ReadWhole(stream);
+    const std::size_t found =
+        content ? content->find(ForcedDx9Setting) : std::string::npos;
+    if (found == std::string::npos)
+    {
+        log.Warning("Unable to modify configuration file. Line not found.");
+        return false;
+    }
+
+    const std::size_t valueAt = found + ForcedDx9Setting.size();
+    if (IsLineEnd(*content, valueAt))
+    {
+        // The value is missing: overwriting the line break would join two lines.
+        stream.close();
+        content->insert(valueAt, 1, Direct3D11Value);
+        ReplaceContent(optionsFile, *content);
+    }
+    else
+    {
+        OverwriteByte(stream, valueAt, Direct3D11Value);
+    }
+    log.Info("Configuration modified sucessfully.");
+    return true;
+}
