@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLocationsCache.h"
 #include "platform/ChecksPlatform.h"
 #include "platform/LocationsPlatform.h"
 
@@ -97,9 +98,15 @@ public:
     }
 };
 
-// Installs both fakes for the scope of a test.
+// Installs both fakes for the scope of a test. The engine's cached documents folder is
+// forgotten on the way in and out, so no test sees another's.
 struct FakePlatform
 {
+    FakePlatform() { velt::detail::ForgetUserDocumentsDir(); }
+    ~FakePlatform() { velt::detail::ForgetUserDocumentsDir(); }
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
     FakeLocations locations;
     FakeChecks checks;
     velt::platform::ScopedOverride<velt::platform::LocationsPlatform> locationsOverride{locations};
