@@ -1,0 +1,19 @@
+// What a run of the tool does, as the command line or the user settles it.
+#pragma once
+
+#include <velt/Installer.h>
+
+enum class RunMode
+{
+    None,
+    Install,
+    Uninstall,
+};
+
+struct RunChoice
+{
+    RunMode mode = RunMode::None;
+    InstallFlags flags = 0;
+
+    bool operator==(const RunChoice&) const = default;
+};

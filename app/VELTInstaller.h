@@ -1,0 +1,32 @@
+// The application object. Its whole run happens inside the toolkit's start-up call: read the
+// command line, settle the mode (asking when the command line does not), run one wizard and
+// end the process. The toolkit's main loop is never entered.
+#pragma once
+
+#include <wx/app.h>
+
+#include "InstallWizard.h"
+#include "OwnedWindow.h"
+#include "RunChoice.h"
+#include "UninstallWizard.h"
+
+class VELTInstaller : public wxApp
+{
+public:
+    ~VELTInstaller() override;
+
+    bool OnInit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    // Once the command line is accepted this ends the process through Exit() and does not
+    // return to the toolkit.
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+protected:
+    // Creates the wizard of the mode with the flags, runs it modally from its first page and
+    // deletes it. No mode: nothing happens.
+    void LaunchWizard(RunMode mode, InstallFlags flags);
+
+private:
+    OwnedWindow<InstallWizard> m_installWizard;
+    OwnedWindow<UninstallWizard> m_uninstallWizard;
+};
