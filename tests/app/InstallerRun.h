@@ -1,0 +1,54 @@
+// The application object started inside the test program, with a command line of the test's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "VELTInstaller.h"
+
+// The real start-up, minus the end of the process: the toolkit's Exit would end the test
+// program, so it is counted instead.
+class InstallerUnderTest : public VELTInstaller
+{
+public:
+    int exitCalls = 0;
+
+    void Exit() override { ++exitCalls; }
+
+    using VELTInstaller::LaunchWizard;
+};
+
+// Constructing an application object makes it the toolkit's current one; the test program's
+// own stays current here, before and after the object under test lives.
+class InstallerRun
+{
+public:
+    explicit InstallerRun(const std::vector<std::string>& arguments = {})
+    {
+        wxAppConsole::SetInstance(m_testProgram.app);
+        std::vector<const char*> argv{"velt-installer"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        m_installer.argc = static_cast<int>(argv.size());
+        m_installer.argv.Init(m_installer.argc, argv.data());
+    }
+
+    // The toolkit's start-up call, as the program's entry point makes it.
+    bool Start() { return m_installer.OnInit(); }
+
+    InstallerUnderTest& Installer() { return m_installer; }
+
+private:
+    struct KeepCurrentApp
+    {
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        ~KeepCurrentApp() { wxAppConsole::SetInstance(app); }
+    };
+
+    // Declared first so that it restores the test program's object after the one under test
+    // has gone.
+    KeepCurrentApp m_testProgram;
+    InstallerUnderTest m_installer;
+};

@@ -1,0 +1,257 @@
+// The application's start-up in this process: the command line, the "What's Up?" prompt and
+// the launch of the real wizards. Dialogs are answered through the toolkit's testing hook; a
+// wizard is seen when its modal loop would start and is cancelled there.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/weakref.h>
+
+#include "ModalHook.h"
+
+#include "InstallerRun.h"
+#include "ModePrompt.h"
+#include "OwnedWindow.h"
+
+namespace
+{
+
+// What a wizard looked like when its modal loop was about to start.
+struct WizardSighting
+{
+    InstallFlags flags;
+    bool onFirstPage;
+    wxWeakRef<wxWizard> window;
+};
+
+// Records the wizard and answers its modal loop like the Cancel button.
+template <typename Wizard>
+class ExpectWizard : public wxExpectModalBase<Wizard, ExpectWizard<Wizard>>
+{
+public:
+    explicit ExpectWizard(std::vector<WizardSighting>& sightings) : m_sightings(&sightings) {}
+
+protected:
+    int OnInvoked(Wizard* wizard) const override
+    {
+        m_sightings->push_back({wizard->m_flags,
+                                wizard->GetCurrentPage() == wizard->m_wizardPages.front(), wizard});
+        return wxID_CANCEL;
+    }
+
+private:
+    std::vector<WizardSighting>* m_sightings;
+};
+
+// Throws out of the wizard's modal loop, as a handler's uncaught exception would.
+class WizardThrows : public wxExpectModalBase<InstallWizard, WizardThrows>
+{
+public:
+    explicit WizardThrows(wxWeakRef<wxWizard>& seen) : m_seen(&seen) {}
+
+protected:
+    int OnInvoked(InstallWizard* wizard) const override
+    {
+        *m_seen = wizard;
+        throw std::runtime_error("thrown inside the wizard");
+    }
+
+private:
+    wxWeakRef<wxWizard>* m_seen;
+};
+
+// Checks the prompt's texts and buttons and gives the answer.
+class AnswerPrompt : public wxExpectModalBase<wxMessageDialog, AnswerPrompt>
+{
+public:
+    explicit AnswerPrompt(int answer) : m_answer(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* prompt) const override
+    {
+        EXPECT_EQ(prompt->GetParent(), nullptr);
+        EXPECT_EQ(prompt->GetCaption(), "What's Up?");
+        EXPECT_EQ(prompt->GetMessage(),
+                  "Welcome to the VELT installation tool. What are we doing today?");
+        EXPECT_EQ(prompt->GetMessageDialogStyle(), wxYES_NO | wxCANCEL | wxCENTRE);
+        EXPECT_EQ(prompt->GetYesLabel(), "Install");
+        EXPECT_EQ(prompt->GetNoLabel(), "Uninstall");
+        EXPECT_EQ(prompt->GetCancelLabel(), "Cancel");
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+};
+
+} // namespace
+
+TEST(ModePrompt, AsksWithItsOwnTextsAndButtons)
+{
+    RunMode chosen = RunMode::None;
+    wxTEST_DIALOG(chosen = AskForMode(), AnswerPrompt(wxID_YES));
+    EXPECT_EQ(chosen, RunMode::Install);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One start-up per case: the command line, the prompt's answer when a prompt is expected, and
+// the wizard that must run with which flags.
+
+struct StartCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<int> promptAnswer;
+    RunMode wizard;
+    InstallFlags flags;
+};
+
+void PrintTo(const StartCase& start, std::ostream* out) { *out << start.name; }
+
+class ApplicationStart : public testing::TestWithParam<StartCase>
+{
+};
+
+TEST_P(ApplicationStart, SettlesTheModeRunsOneWizardAndExits)
+{
+    const StartCase& start = GetParam();
+    std::vector<WizardSighting> sightings;
+
+    InstallerRun run(start.arguments);
+    bool started = false;
+    {
+        GTestModalHook hook(__FILE__, __LINE__, "start-up");
+        std::optional<wxExpectModal<wxMessageDialog>> prompt;
+        if (start.promptAnswer)
+            hook.AddExpectation(prompt.emplace(*start.promptAnswer));
+        std::optional<ExpectWizard<InstallWizard>> installWizard;
+        std::optional<ExpectWizard<UninstallWizard>> uninstallWizard;
+        if (start.wizard == RunMode::Install)
+            hook.AddExpectation(installWizard.emplace(sightings));
+        if (start.wizard == RunMode::Uninstall)
+            hook.AddExpectation(uninstallWizard.emplace(sightings));
+
+        started = run.Start();
+        hook.CheckUnmetExpectations();
+    }
+
+    // The real Exit ends the process here; it is called exactly once, wizard or not.
+    EXPECT_TRUE(started);
+    EXPECT_EQ(run.Installer().exitCalls, 1);
+
+    if (start.wizard == RunMode::None)
+    {
+        EXPECT_TRUE(sightings.empty());
+        return;
+    }
+    ASSERT_EQ(sightings.size(), 1u);
+    EXPECT_EQ(sightings[0].flags, start.flags);
+    EXPECT_TRUE(sightings[0].onFirstPage);
+    // Deleted as soon as its modal loop ended, before the exit.
+    EXPECT_EQ(sightings[0].window.get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ApplicationStart,
+    testing::Values(
+        StartCase{"NoArgumentsPromptInstall", {}, wxID_YES, RunMode::Install, 0},
+        StartCase{"NoArgumentsPromptUninstall", {}, wxID_NO, RunMode::Uninstall, 0},
+        StartCase{"NoArgumentsPromptCancelled", {}, wxID_CANCEL, RunMode::None, 0},
+        StartCase{"LongInstallSimulate", {"--mode", "install", "--simulate"}, std::nullopt,
+                  RunMode::Install, Simulate},
+        StartCase{"ShortInstallSimulate", {"-m", "install", "-s"}, std::nullopt, RunMode::Install,
+                  Simulate},
+        StartCase{"LongUninstall", {"--mode", "uninstall"}, std::nullopt, RunMode::Uninstall, 0},
+        StartCase{"AttachedValueUninstallSimulate", {"--mode=uninstall", "-s"}, std::nullopt,
+                  RunMode::Uninstall, Simulate},
+        StartCase{"VerboseAccepted", {"--verbose", "-m", "install"}, std::nullopt,
+                  RunMode::Install, 0},
+        StartCase{"CapitalisedModePrompts", {"--mode", "Install"}, wxID_YES, RunMode::Install, 0},
+        StartCase{"UnknownModePrompts", {"--mode", "repair"}, wxID_NO, RunMode::Uninstall, 0},
+        StartCase{"ModeWithTrailingTextPrompts", {"--mode", "installer"}, wxID_CANCEL,
+                  RunMode::None, 0},
+        StartCase{"SimulateAlonePromptsThenInstalls", {"--simulate"}, wxID_YES, RunMode::Install,
+                  Simulate},
+        StartCase{"SimulateAlonePromptsThenUninstalls", {"-s"}, wxID_NO, RunMode::Uninstall,
+                  Simulate},
+        StartCase{"SimulateWithCancelledPrompt", {"-s"}, wxID_CANCEL, RunMode::None, 0}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The launch itself.
+
+TEST(WizardLaunch, EachModeRunsItsOwnWizardWithTheFlagsGiven)
+{
+    InstallerRun run;
+    std::vector<WizardSighting> sightings;
+    wxTEST_DIALOG(run.Installer().LaunchWizard(RunMode::Install, Simulate),
+                  ExpectWizard<InstallWizard>(sightings));
+    wxTEST_DIALOG(run.Installer().LaunchWizard(RunMode::Uninstall, Simulate),
+                  ExpectWizard<UninstallWizard>(sightings));
+    wxTEST_DIALOG(run.Installer().LaunchWizard(RunMode::Install, 0),
+                  ExpectWizard<InstallWizard>(sightings));
+    {
+        // No mode: no dialog at all; the hook reports any that shows.
+        GTestModalHook hook(__FILE__, __LINE__, "no mode");
+        run.Installer().LaunchWizard(RunMode::None, Simulate);
+    }
+
+    ASSERT_EQ(sightings.size(), 3u);
+    EXPECT_EQ(sightings[0].flags, Simulate);
+    EXPECT_EQ(sightings[1].flags, Simulate);
+    EXPECT_EQ(sightings[2].flags, 0u);
+    for (const WizardSighting& sighting : sightings)
+    {
+        EXPECT_TRUE(sighting.onFirstPage);
+        EXPECT_EQ(sighting.window.get(), nullptr);
+    }
+}
+
+TEST(WizardLaunch, AnExceptionFromTheWizardPassesAndTheApplicationDeletesTheWizardLater)
+{
+    wxWeakRef<wxWizard> seen;
+    {
+        InstallerRun run;
+        GTestModalHook hook(__FILE__, __LINE__, "launch");
+        const WizardThrows throwing(seen);
+        hook.AddExpectation(throwing);
+        EXPECT_THROW(run.Installer().LaunchWizard(RunMode::Install, 0), std::runtime_error);
+        hook.CheckUnmetExpectations();
+        // Still held: the launch does not catch, so it never reached the delete.
+        EXPECT_NE(seen.get(), nullptr);
+    }
+    EXPECT_EQ(seen.get(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The holder of a top-level window.
+
+TEST(OwnedWindow, DeletesTheWindowWhenReplacedAndWhenItGoes)
+{
+    wxWeakRef<wxFrame> first;
+    wxWeakRef<wxFrame> second;
+    {
+        OwnedWindow<wxFrame> holder;
+        first = new wxFrame(nullptr, wxID_ANY, "first");
+        holder.Reset(first.get());
+        second = new wxFrame(nullptr, wxID_ANY, "second");
+        holder.Reset(second.get());
+        EXPECT_EQ(first.get(), nullptr);
+        EXPECT_EQ(holder.Get(), second.get());
+    }
+    EXPECT_EQ(second.get(), nullptr);
+}
+
+TEST(OwnedWindow, ForgetsAWindowThatTheToolkitDeletedFirst)
+{
+    OwnedWindow<wxFrame> holder;
+    holder.Reset(new wxFrame(nullptr, wxID_ANY, "closed elsewhere"));
+    // As the toolkit does with every top-level window left at shut-down.
+    delete holder.Get();
+    EXPECT_FALSE(holder);
+    // Going out of scope now must not delete it a second time (the sanitizer would report it).
+}
