@@ -1,0 +1,102 @@
+#include "DirectoryPage.h"
+
+#include <optional>
+#include <string>
+
+#include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include <velt/Installer.h>
+
+namespace fs = std::filesystem;
+
+namespace velt::wizard
+{
+
+namespace
+{
+
+using DirectoryTest = bool (*)(const fs::path&);
+
+void Show(const Notice& notice)
+{
+    wxMessageBox(notice.message, notice.caption, notice.style);
+}
+
+void FillDetected(wxTextCtrl& field, const std::optional<fs::path>& found, const Notice& notFound)
+{
+    if (found)
+        field.SetValue(FieldFromPath(*found));
+    else
+        Show(notFound);
+}
+
+void ChooseDirectory(wxWindow& wizard, wxTextCtrl& field, const char* prompt,
+                     DirectoryTest looksRight, const Question& whenItDoesNot)
+{
+    // No wxDD_CHANGE_DIR: the installation takes its package from the working directory.
+    wxDirDialog chooser(&wizard, prompt, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition,
+                        wxDefaultSize, wxDirDialogNameStr);
+    if (chooser.ShowModal() == wxID_CANCEL)
+        return;
+
+    const fs::path chosen = PathFromField(chooser.GetPath());
+    if (looksRight(chosen) || Ask(wizard, whenItDoesNot) == wxID_YES)
+        field.SetValue(FieldFromPath(chosen));
+}
+
+} // namespace
+
+fs::path PathFromField(const wxString& text)
+{
+    return PathFromText(text.utf8_string());
+}
+
+wxString FieldFromPath(const fs::path& path)
+{
+    const std::string utf8 = PathText(path);
+    wxString text = wxString::FromUTF8(utf8);
+    // A name that is not UTF-8 is shown in the system's narrow encoding instead.
+    if (text.empty() && !utf8.empty())
+        text = wxString(path.string());
+    return text;
+}
+
+int Ask(wxWindow& wizard, const Question& question)
+{
+    wxMessageDialog box(&wizard, question.message, question.caption, wxYES_NO);
+    return box.ShowModal();
+}
+
+void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDirField,
+                           const DirectoryPageTexts& texts)
+{
+    FillDetected(installDirField, FindGameInstallDir(), texts.installDirNotFound);
+    FillDetected(documentsDirField, FindGameDocumentsDir(), texts.documentsDirNotFound);
+}
+
+bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
+                            const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts)
+{
+    if (installDirField.IsEmpty() || documentsDirField.IsEmpty())
+    {
+        Show(texts.formIncomplete);
+        return false;
+    }
+    return Ask(wizard, texts.confirmation) != wxID_NO;
+}
+
+void ChooseInstallDir(wxWindow& wizard, wxTextCtrl& field, const DirectoryPageTexts& texts)
+{
+    ChooseDirectory(wizard, field, "Choose Sims 4 installation directory.", IsValidGameInstallDir,
+                    texts.invalidInstallDir);
+}
+
+void ChooseDocumentsDir(wxWindow& wizard, wxTextCtrl& field, const DirectoryPageTexts& texts)
+{
+    ChooseDirectory(wizard, field, "Choose Sims 4 documents directory.", IsValidGameDocumentsDir,
+                    texts.invalidDocumentsDir);
+}
+
+} // namespace velt::wizard

@@ -1,0 +1,33 @@
+// The install wizard the application runs: it detects the game's directories, lets the user
+// correct and confirm them, and runs the installation into its log page.
+#pragma once
+
+#include <velt/Installer.h>
+
+#include "UI_InstallWizard.h"
+
+class InstallWizard : public UI_InstallWizard
+{
+public:
+    explicit InstallWizard(InstallFlags flags);
+    ~InstallWizard() override;
+
+protected:
+    void OnWizardPageChanging(wxWizardEvent& event) override;
+    void OnWizardPageShown(wxWizardEvent& event) override;
+    void OnChooseInstallDir(wxCommandEvent& event) override;
+    void OnChooseDocumentsDir(wxCommandEvent& event) override;
+
+    // Ends the program at once; called when the user declines to go on without Direct3D 11.
+    // Tests replace it to see the request without ending their own process.
+    virtual void ExitProgram();
+
+private:
+    void DetectDirectories();
+    bool ValidateDirectories();
+    void RunInstall();
+
+    wxWizardPageSimple* m_directoriesPage;
+    wxWizardPageSimple* m_logPage;
+    InstallFlags m_flags;
+};

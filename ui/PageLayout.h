@@ -1,0 +1,33 @@
+// Pieces that both wizards' page layouts are built from.
+#pragma once
+
+#include <vector>
+
+#include <wx/font.h>
+#include <wx/string.h>
+
+class wxSizer;
+class wxStaticText;
+class wxWindow;
+class wxWizardPageSimple;
+
+namespace velt::wizard
+{
+
+// A font of the default family and normal style, as the pages use for emphasis and for small
+// print.
+wxFont PageFont(int pointSize, wxFontWeight weight);
+// The toolkit's normal size in the given weight.
+wxFont NormalSizeFont(wxFontWeight weight);
+
+// A left-aligned text on a page. No wrapping width is set: the text breaks where it holds a
+// line break, and otherwise wherever the native control breaks it.
+wxStaticText* NewPageText(wxWindow* page, const wxString& text);
+
+// Gives a page the sizer its controls were added to, and the page the size the sizer needs.
+void FinishPage(wxWindow* page, wxSizer* sizer);
+
+// Links each page to the one before it and the one after it in the list.
+void ChainPages(const std::vector<wxWizardPageSimple*>& pages);
+
+} // namespace velt::wizard
