@@ -1,0 +1,510 @@
+#include <chrono>
+#include <map>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FileMove.h"
+#include "TmpfsMount.h"
+#include "support/LogCapture.h"
+#include "support/TempTree.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string CopyNote = "Simulate: std::filesystem::copy_file";
+const std::string CreateNote = "Simulate: std::filesystem::create_directories";
+const std::string RemoveNote = "Simulate: std::filesystem::remove";
+const std::string RenameNote = "Simulate: std::filesystem::rename";
+
+// A path as the log quotes it.
+std::string Quoted(const fs::path& path) { return "\"" + PathText(path) + "\""; }
+
+LogLine MovingLine(const fs::path& source, const fs::path& target)
+{
+    return InfoLine("Moving " + Quoted(source) + " to " + Quoted(target));
+}
+LogLine CreatedLine(const fs::path& dir) { return InfoLine("Created directory " + Quoted(dir)); }
+LogLine ReplacingLine(const fs::path& target)
+{
+    return WarningLine("Replacing file " + Quoted(target) + "...");
+}
+LogLine RenamingDirLine(const fs::path& dir)
+{
+    return InfoLine("Recursively renaming directory " + Quoted(dir) + "...");
+}
+LogLine DeletingLine(const fs::path& entry) { return WarningLine("Deleting " + Quoted(entry)); }
+LogLine DeletingDirLine(const fs::path& dir)
+{
+    return InfoLine("Recursively deleting directory " + Quoted(dir));
+}
+
+// A folder's own entries, each mapped to its link text, or to nothing when it is no link.
+// (The tree snapshot of the test support resolves links in the names it gives, so it cannot
+// show a link inside the tree as the link it is.)
+std::map<std::string, std::string> ListedLinks(const fs::path& dir)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        entries[PathText(entry.path().filename())] =
+            entry.is_symlink() ? PathText(fs::read_symlink(entry.path())) : std::string();
+    return entries;
+}
+
+// The names of a folder's entries in the order the system lists them.
+std::vector<fs::path> ListingOrder(const fs::path& dir)
+{
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    return names;
+}
+
+[[noreturn]] void FailAsCrossDevice(const fs::path& source, const fs::path& target)
+{
+    throw fs::filesystem_error("rename", source, target,
+                               std::make_error_code(std::errc::cross_device_link));
+}
+
+[[noreturn]] void FailAsDenied(const fs::path& source, const fs::path& target)
+{
+    throw fs::filesystem_error("rename", source, target,
+                               std::make_error_code(std::errc::permission_denied));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(BackupFile, CopiesBesideTheFileReplacingAnOlderBackupOrOnlyReportsUnderSimulation)
+{
+    struct Case
+    {
+        const char* name;
+        InstallFlags flags;
+        bool olderBackup;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"real, no older backup", 0, false, {}},
+        {"real, older backup", 0, true, {}},
+        {"simulated, no older backup", Simulate, false, {CopyNote}},
+        {"simulated, older backup", Simulate, true, {RemoveNote, CopyNote}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        LogCapture capture;
+        const fs::path file = tree.Write("VELT/Settings.ini", "new settings\r\n\xff");
+        const fs::path backup = tree / "VELT/Settings.ini.backup";
+        if (c.olderBackup)
+            WriteFileBytes(backup, "an older backup that is longer than the file");
+        const auto before = SnapshotTree(tree.Root());
+
+        BackupFile(file, c.flags, capture.Log());
+
+        std::vector<LogLine> expected{
+            InfoLine("Backing up file " + Quoted(file) + " to " + Quoted(backup) + "...")};
+        for (const std::string& note : c.notes)
+            expected.push_back(NoteLine(note));
+        EXPECT_EQ(capture.Lines(), expected);
+        if (c.flags & Simulate)
+        {
+            EXPECT_EQ(SnapshotTree(tree.Root()), before);
+        }
+        else
+        {
+            EXPECT_EQ(ReadFileBytes(backup), "new settings\r\n\xff");
+            EXPECT_EQ(ReadFileBytes(file), "new settings\r\n\xff");
+        }
+    }
+}
+
+TEST(BackupFile, MissingFileIsOnlyAWarning)
+{
+    for (const InstallFlags flags : {InstallFlags{0}, Simulate})
+    {
+        SCOPED_TRACE(flags);
+        TempTree tree;
+        LogCapture capture;
+        const fs::path file = tree / "Options.ini";
+
+        EXPECT_NO_THROW(BackupFile(file, flags, capture.Log()));
+
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<LogLine>{
+                      InfoLine("Backing up file " + Quoted(file) + " to " +
+                               Quoted(tree / "Options.ini.backup") + "..."),
+                      WarningLine("Backup failed. Source file doesn't exist."),
+                  }));
+        EXPECT_TRUE(fs::is_empty(tree.Root()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MoveEntry, FileOntoAnExistingFileReplacesIt)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path source = tree.Write("package/d3d11.dll", "new library");
+    const fs::path target = tree.Write("game/Bin/d3d11.dll", "old library, longer");
+
+    MoveEntry(source, target, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(source, target),
+                                                     ReplacingLine(target)}));
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(ReadFileBytes(target), "new library");
+}
+
+TEST(MoveEntry, NamesOnlyTheDeepestFolderItCreated)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path source = tree.Write("package/d3d11.dll", "library");
+    const fs::path target = tree / "game/Game/Bin/d3d11.dll";
+
+    MoveEntry(source, target, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(source, target),
+                                                     CreatedLine(tree / "game/Game/Bin")}));
+    EXPECT_EQ(ReadFileBytes(target), "library");
+    EXPECT_FALSE(fs::exists(source));
+}
+
+TEST(MoveEntry, DirectoryMovesFileByFileAndLeavesItsEmptyFoldersBehind)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path source = tree.MakeDir("VELT");
+    tree.Write("VELT/a", "content of a");
+    tree.MakeDir("VELT/e");
+    const fs::path targetParent = tree / "Documents/Electronic Arts";
+    const fs::path target = targetParent / "VELT";
+    // Whichever child comes first in the listing creates the target folder and says so.
+    std::vector<LogLine> expected{MovingLine(source, target), CreatedLine(targetParent),
+                                  RenamingDirLine(source)};
+    bool targetCreated = false;
+    for (const fs::path& name : ListingOrder(source))
+    {
+        expected.push_back(MovingLine(source / name, target / name));
+        if (!std::exchange(targetCreated, true))
+            expected.push_back(CreatedLine(target));
+        if (name == "e")
+            expected.push_back(RenamingDirLine(source / name));
+    }
+
+    MoveEntry(source, target, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_EQ(SnapshotTree(target), (std::map<std::string, std::string>{{"a", "content of a"}}));
+    EXPECT_EQ(SnapshotTree(source), (std::map<std::string, std::string>{{"e", "<dir>"}}));
+}
+
+TEST(MoveEntry, SimulatedMoveListsTheRealTreeAndChangesNothing)
+{
+    TempTree tree;
+    LogCapture capture;
+    // One entry per folder, so the listing order is the only one there is.
+    const fs::path source = tree.MakeDir("package/VELT Mod");
+    tree.Write("package/VELT Mod/Shaders/velt.package", "shaders");
+    const fs::path target = tree / "Mods/VELT Mod";
+    tree.Write("Mods/VELT Mod/Shaders/velt.package", "older shaders");
+    const auto before = SnapshotTree(tree.Root());
+
+    MoveEntry(source, target, Simulate, capture.Log());
+
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<LogLine>{
+                  MovingLine(source, target),
+                  NoteLine(CreateNote),
+                  RenamingDirLine(source),
+                  MovingLine(source / "Shaders", target / "Shaders"),
+                  NoteLine(CreateNote),
+                  RenamingDirLine(source / "Shaders"),
+                  MovingLine(source / "Shaders/velt.package", target / "Shaders/velt.package"),
+                  NoteLine(CreateNote),
+                  ReplacingLine(target / "Shaders/velt.package"),
+                  NoteLine(RemoveNote),
+                  NoteLine(RenameNote),
+              }));
+    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+}
+
+TEST(MoveEntry, SimulatedFileMoveReportsTheFolderEvenWhenItExists)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path source = tree.Write("package/d3d11.dll", "library");
+    const fs::path target = tree.MakeDir("game/Bin") / "d3d11.dll";
+    const auto before = SnapshotTree(tree.Root());
+
+    MoveEntries(tree / "package", tree / "game/Bin", "d3d11.dll", Simulate, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(source, target),
+                                                     NoteLine(CreateNote), NoteLine(RenameNote)}));
+    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+}
+
+TEST(MoveEntry, MissingSourceFailsInTheRenameUnlessSimulated)
+{
+    TempTree tree;
+    const fs::path source = tree / "package/d3d11.dll";
+    const fs::path target = tree.MakeDir("game") / "d3d11.dll";
+    {
+        LogCapture capture;
+        EXPECT_THROW(MoveEntry(source, target, 0, capture.Log()), fs::filesystem_error);
+        EXPECT_EQ(capture.Lines(), std::vector<LogLine>{MovingLine(source, target)});
+    }
+    {
+        LogCapture capture;
+        MoveEntry(source, target, Simulate, capture.Log());
+        EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(source, target),
+                                                         NoteLine(CreateNote),
+                                                         NoteLine(RenameNote)}));
+    }
+    EXPECT_TRUE(fs::is_empty(tree / "game"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(DeleteEntry, TreeGoesChildrenFirst)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path root = tree.MakeDir("Mods/VELT Mod");
+    tree.Write("Mods/VELT Mod/Shaders/velt.package", "shaders");
+
+    DeleteEntry(root, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{
+                                   DeletingDirLine(root),
+                                   DeletingDirLine(root / "Shaders"),
+                                   DeletingLine(root / "Shaders/velt.package"),
+                               }));
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(fs::is_empty(tree / "Mods"));
+}
+
+TEST(DeleteEntry, SimulatedDeleteReportsEveryRemovalAndChangesNothing)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path root = tree.MakeDir("Mods/VELT Mod");
+    tree.Write("Mods/VELT Mod/Shaders/velt.package", "shaders");
+    const auto before = SnapshotTree(tree.Root());
+
+    DeleteEntry(root, Simulate, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{
+                                   DeletingDirLine(root),
+                                   DeletingDirLine(root / "Shaders"),
+                                   DeletingLine(root / "Shaders/velt.package"),
+                                   NoteLine(RemoveNote),
+                                   NoteLine(RemoveNote),
+                                   NoteLine(RemoveNote),
+                               }));
+    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+}
+
+TEST(DeleteEntry, MissingEntryThrowsAfterTheWarningUnlessSimulated)
+{
+    TempTree tree;
+    const fs::path missing = tree / "game/Bin/d3d11.dll";
+    {
+        LogCapture capture;
+        try
+        {
+            DeleteEntry(missing, 0, capture.Log());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const InstallError& error)
+        {
+            EXPECT_STREQ(error.what(), "Unable to remove file: file doesn't exist");
+        }
+        EXPECT_EQ(capture.Lines(), std::vector<LogLine>{DeletingLine(missing)});
+    }
+    {
+        LogCapture capture;
+        DeleteEntry(missing, Simulate, capture.Log());
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<LogLine>{DeletingLine(missing), NoteLine(RemoveNote)}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links inside a tree are taken as themselves, never followed out of it.
+
+class LinkInsideTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tree.Write("outside/keep.txt", "keep");
+        tree.Write("outside/inner/deep.txt", "deep");
+        tree.Write("pkg/file.txt", "file");
+        fs::create_directory_symlink(tree / "outside", tree / "pkg/folder-link");
+        fs::create_symlink(tree / "nowhere", tree / "pkg/dangling-link");
+        outsideBefore = SnapshotTree(tree / "outside");
+    }
+
+    TempTree tree;
+    LogCapture capture;
+    std::map<std::string, std::string> outsideBefore;
+};
+
+TEST_F(LinkInsideTree, DeleteRemovesTheLinksAndNothingTheyPointTo)
+{
+    const fs::path pkg = tree / "pkg";
+    // Each link takes the file branch: a warning of its own, no folder announcement.
+    std::vector<LogLine> expected{DeletingDirLine(pkg)};
+    for (const fs::path& name : ListingOrder(pkg))
+        expected.push_back(DeletingLine(pkg / name));
+
+    DeleteEntry(pkg, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pkg)));
+    EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+}
+
+TEST_F(LinkInsideTree, MoveCarriesTheLinksAsLinks)
+{
+    const fs::path pkg = tree / "pkg";
+    const fs::path target = tree / "dest/pkg";
+    std::vector<LogLine> expected{MovingLine(pkg, target), CreatedLine(tree / "dest"),
+                                  RenamingDirLine(pkg)};
+    bool targetCreated = false;
+    for (const fs::path& name : ListingOrder(pkg))
+    {
+        expected.push_back(MovingLine(pkg / name, target / name));
+        if (!std::exchange(targetCreated, true))
+            expected.push_back(CreatedLine(target));
+    }
+
+    MoveEntry(pkg, target, 0, capture.Log());
+
+    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_EQ(ListedLinks(target), (std::map<std::string, std::string>{
+                                       {"dangling-link", PathText(tree / "nowhere")},
+                                       {"file.txt", ""},
+                                       {"folder-link", PathText(tree / "outside")},
+                                   }));
+    EXPECT_EQ(ReadFileBytes(target / "file.txt"), "file");
+    EXPECT_TRUE(fs::is_empty(pkg));
+    EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A rename cannot cross file systems on Linux; the move copies, then removes the source.
+
+class MoveAcrossFileSystems : public ::testing::Test
+{
+protected:
+    TempTree tree;
+};
+
+TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSourceRemoved)
+{
+    const fs::path source = tree.Write("package/d3d11.dll", std::string("MZ\0\x90 library", 12));
+    const fs::path target = tree.Write("game/d3d11.dll", "an older library in the way");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(source, time);
+
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
+    EXPECT_EQ(ReadFileBytes(target), std::string("MZ\0\x90 library", 12));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    EXPECT_EQ(fs::last_write_time(target), time);
+    // Nothing of the way there is left beside the target.
+    EXPECT_EQ(ListingOrder(tree / "game"), std::vector<fs::path>{"d3d11.dll"});
+}
+
+TEST_F(MoveAcrossFileSystems, LinkIsRecreatedAsALink)
+{
+    const fs::path pointee = tree.Write("outside/data.txt", "data");
+    const fs::path source = tree.MakeDir("package") / "link";
+    fs::create_symlink("../outside/data.txt", source);
+    const fs::path target = tree.MakeDir("game") / "link";
+
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
+    ASSERT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(fs::read_symlink(target), "../outside/data.txt");
+    EXPECT_EQ(ReadFileBytes(pointee), "data");
+}
+
+TEST_F(MoveAcrossFileSystems, FailedCopyKeepsTheSourceAndLeavesNothingBehind)
+{
+    const fs::path source = tree.Write("package/d3d11.dll", "library");
+    // The target's folder is missing, so the copy fails.
+    const fs::path target = tree / "game/d3d11.dll";
+
+    EXPECT_THROW(velt::detail::MoveFileEntry(source, target, FailAsCrossDevice),
+                 fs::filesystem_error);
+
+    EXPECT_EQ(SnapshotTree(tree.Root()),
+              (std::map<std::string, std::string>{{"package", "<dir>"},
+                                                  {"package/d3d11.dll", "library"}}));
+}
+
+TEST_F(MoveAcrossFileSystems, OtherRenameErrorsPassThroughUnchanged)
+{
+    const fs::path source = tree.Write("package/d3d11.dll", "library");
+    const fs::path target = tree.MakeDir("game") / "d3d11.dll";
+    const auto before = SnapshotTree(tree.Root());
+
+    try
+    {
+        velt::detail::MoveFileEntry(source, target, FailAsDenied);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        EXPECT_EQ(error.code(), std::errc::permission_denied);
+        EXPECT_EQ(error.path1(), source);
+    }
+    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+}
+
+TEST_F(MoveAcrossFileSystems, RealTreeMovesOntoAnotherFileSystem)
+{
+    TmpfsMount mount(tree / "other", 1 << 20);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    const fs::path source = tree.MakeDir("VELT");
+    tree.Write("VELT/Settings.ini", "settings");
+    tree.Write("VELT/Shaders/a.fx", "shader a");
+    tree.Write("VELT/Shaders/b.fx", "shader b");
+    fs::permissions(source / "Shaders/b.fx", fs::perms::owner_read);
+    const auto files = SnapshotTree(source);
+    fs::create_symlink("Shaders/a.fx", source / "link");
+    const fs::path target = tree / "other/Documents/VELT";
+    ASSERT_TRUE(OnDifferentFileSystems(source, tree / "other"));
+    LogCapture capture;
+
+    MoveEntry(source, target, 0, capture.Log());
+
+    EXPECT_EQ(ListedLinks(target), (std::map<std::string, std::string>{
+                                       {"Settings.ini", ""}, {"Shaders", ""}, {"link", "Shaders/a.fx"}}));
+    fs::remove(target / "link");
+    EXPECT_EQ(SnapshotTree(target), files);
+    EXPECT_EQ(fs::status(target / "Shaders/b.fx").permissions(), fs::perms::owner_read);
+    EXPECT_EQ(SnapshotTree(source),
+              (std::map<std::string, std::string>{{"Shaders", "<dir>"}}));
+    const std::vector<LogLine> lines = capture.Lines();
+    EXPECT_EQ(lines.at(0), MovingLine(source, target));
+    EXPECT_EQ(lines.at(1), CreatedLine(tree / "other/Documents"));
+    EXPECT_EQ(lines.at(2), RenamingDirLine(source));
+}
+
+} // namespace
