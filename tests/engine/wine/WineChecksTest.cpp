@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/wine/WineChecks.h"
+#include "support/LogCapture.h"
+#include "support/PeImageBytes.h"
+#include "support/TempTree.h"
+#include "velt/Installer.h"
+
+namespace fs = std::filesystem;
+using velt::platform::wine::WineChecks;
+
+namespace
+{
+
+const std::vector<std::string> Requisites = {
+    "dbghelp.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",       "user32.dll",
+    "ws2_32.dll",  "dwmapi.dll",   "gdi32.dll",  "dbghelp.dll",       "ole32.dll",
+    "windowscodecs.dll",           "D3DCompiler_47.dll",
+};
+
+// Wine keeps its libraries under lower-case names.
+std::string Lower(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+class WineChecksTest : public ::testing::Test
+{
+protected:
+    // A prefix as wineboot leaves it, as far as the checks look: system32 with 64-bit libraries.
+    void MakeSystem32(const std::vector<std::string>& libraries)
+    {
+        tree.MakeDir("prefix/drive_c/windows/system32");
+        for (const std::string& library : libraries)
+            WriteFileBytes(system32 / library, PeImageBytes(Amd64Dll()));
+    }
+
+    TempTree tree;
+    const fs::path prefix = tree / "prefix";
+    const fs::path system32 = prefix / "drive_c" / "windows" / "system32";
+    WineChecks checks{prefix};
+};
+
+} // namespace
+
+TEST_F(WineChecksTest, SystemDirectoryIsThePrefixsSystem32WhenThereIsOne)
+{
+    EXPECT_EQ(checks.SystemDirectory(), std::nullopt) << "no prefix at all";
+
+    tree.Write("prefix/drive_c/windows/system32", "a file where the folder belongs");
+    EXPECT_EQ(checks.SystemDirectory(), std::nullopt);
+
+    fs::remove(system32);
+    MakeSystem32({});
+    EXPECT_EQ(checks.SystemDirectory(), std::optional<fs::path>(system32));
+}
+
+TEST_F(WineChecksTest, FindsALibraryWhateverTheCaseOfItsName)
+{
+    MakeSystem32({"d3dcompiler_47.dll"});
+    EXPECT_EQ(checks.FindEntry(system32, "D3DCompiler_47.dll"),
+              std::optional<fs::path>(system32 / "d3dcompiler_47.dll"));
+    EXPECT_EQ(checks.FindEntry(system32, "d3dcompiler_43.dll"), std::nullopt);
+    EXPECT_EQ(checks.FindEntry(prefix / "drive_c" / "Game" / "Bin", "dbghelp.dll"), std::nullopt)
+        << "a folder that is not there holds nothing";
+}
+
+TEST_F(WineChecksTest, D3D11IsSupportedWhenSystem32HoldsAValid64BitD3D11Library)
+{
+    const struct
+    {
+        const char* what;
+        bool makeSystem32;
+        const char* name;              // nullptr: no d3d11 entry
+        std::optional<std::string> bytes; // nothing: the entry is a folder
+        bool expected;
+    } cases[] = {
+        {"valid library", true, "d3d11.dll", PeImageBytes(Amd64Dll()), true},
+        {"valid library under another case", true, "D3D11.DLL", PeImageBytes(Amd64Dll()), true},
+        {"32-bit library", true, "d3d11.dll", PeImageBytes(I386Dll()), false},
+        {"not an image", true, "d3d11.dll", std::string("#!/bin/sh\n"), false},
+        {"a folder of that name", true, "d3d11.dll", std::nullopt, false},
+        {"no library", true, nullptr, std::nullopt, false},
+        {"no system32", false, nullptr, std::nullopt, false},
+    };
+    for (const auto& probe : cases)
+    {
+        SCOPED_TRACE(probe.what);
+        TempTree caseTree;
+        const fs::path caseSystem32 = caseTree / "drive_c" / "windows" / "system32";
+        if (probe.makeSystem32)
+            fs::create_directories(caseSystem32);
+        if (probe.name != nullptr && probe.bytes)
+            WriteFileBytes(caseSystem32 / probe.name, *probe.bytes);
+        else if (probe.name != nullptr)
+            fs::create_directory(caseSystem32 / probe.name);
+
+        WineChecks caseChecks(caseTree.Root());
+        EXPECT_EQ(caseChecks.ProbeD3D11Device(), probe.expected);
+    }
+}
+
+TEST_F(WineChecksTest, LoadTestJudgesTheImageWithoutLoadingIt)
+{
+    MakeSystem32({"ole32.dll"});
+    WriteFileBytes(system32 / "x86.dll", PeImageBytes(I386Dll()));
+    EXPECT_EQ(checks.TestLoadLibrary(system32 / "ole32.dll"), 0u);
+    EXPECT_EQ(checks.TestLoadLibrary(system32 / "x86.dll"), 193u);
+    EXPECT_EQ(checks.TestLoadLibrary(system32 / "missing.dll"), 126u);
+}
+
+TEST_F(WineChecksTest, RequisiteLibrariesPassInAPrefixThatStoresLowerCaseNames)
+{
+    std::vector<std::string> stored;
+    for (const std::string& name : Requisites)
+        stored.push_back(Lower(name));
+    MakeSystem32(stored);
+    const fs::path installDir = prefix / "drive_c" / "Program Files" / "EA Games" / "The Sims 4";
+    const fs::path localDbghelp = installDir / "Game" / "Bin" / "dbghelp.dll";
+    tree.Write(localDbghelp.lexically_relative(tree.Root()), PeImageBytes(Amd64Dll()));
+    velt::platform::ScopedOverride<velt::platform::ChecksPlatform> override(checks);
+    LogCapture capture;
+
+    EXPECT_TRUE(CheckRequisiteLibraries(installDir, capture.Log()));
+
+    const std::vector<LogLine> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[0], InfoLine("A local DLL was found. Using \"" + PathText(localDbghelp) +
+                                 "\" for library \"dbghelp.dll\""));
+    // The logged path is the entry found, the name the one the library is known by.
+    const fs::path compiler = system32 / "d3dcompiler_47.dll";
+    EXPECT_EQ(lines[33], InfoLine("System DLL found. Using \"" + PathText(compiler) +
+                                  "\" for library \"D3DCompiler_47.dll\""));
+    EXPECT_EQ(lines[34], InfoLine("Testing loading library \"" + PathText(compiler) + "\"..."));
+    EXPECT_EQ(lines[35], InfoLine("Loading succeeded."));
+}
+
+TEST_F(WineChecksTest, A32BitRequisiteLibraryFailsWithTheBadFormatCode)
+{
+    MakeSystem32(Requisites);
+    WriteFileBytes(system32 / "kernel32.dll", PeImageBytes(I386Dll()));
+    const fs::path installDir = tree.MakeDir("The Sims 4");
+    velt::platform::ScopedOverride<velt::platform::ChecksPlatform> override(checks);
+    LogCapture capture;
+
+    EXPECT_FALSE(CheckRequisiteLibraries(installDir, capture.Log()));
+
+    const std::vector<LogLine> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string kernel32 = PathText(system32 / "kernel32.dll");
+    EXPECT_EQ(lines[5], ErrorLine("Unable to load library \"" + kernel32 + "\". Error code: 193"));
+    EXPECT_EQ(lines[6], ErrorLine("Requsite library found, but loading it failed"));
+}
