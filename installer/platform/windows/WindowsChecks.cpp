@@ -54,6 +54,10 @@ public:
         if (module == nullptr)
         {
             const DWORD error = GetLastError();
+            // Mapped as a data file, a missing library is a missing file; a library load
+            // reports it as a missing module, and so does the log on every system.
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return ErrorModuleNotFound;
             // 0 means success to the caller; a failed load must never read as one.
             return error != 0 ? error : ErrorBadImageFormat;
         }
