@@ -1,6 +1,11 @@
 // The built program run as a subprocess under the test's display, for what only a whole
 // process shows: the usage text on the standard error stream and the exit status of help and
 // of a malformed command line.
+//
+// Not on Windows: there the toolkit shows the usage in a message box, which a subprocess run
+// cannot answer.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -196,3 +201,5 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Unknown long option 'bogus'"},
                     MalformedCase{"ModeWithoutItsValue", {"--mode"}, "Option 'mode' requires a value."}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+#endif // _WIN32
