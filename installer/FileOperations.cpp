@@ -31,7 +31,7 @@ std::vector<fs::path> ListDirectory(const fs::path& dir)
 }
 
 void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
-              InstallLog& log)
+                     InstallLog& log)
 {
     if (EntryExists(target))
     {

@@ -494,8 +494,9 @@ TEST_F(MoveAcrossFileSystems, RealTreeMovesOntoAnotherFileSystem)
 
     MoveEntry(source, target, 0, capture.Log());
 
-    EXPECT_EQ(ListedLinks(target), (std::map<std::string, std::string>{
-                                       {"Settings.ini", ""}, {"Shaders", ""}, {"link", "Shaders/a.fx"}}));
+    EXPECT_EQ(ListedLinks(target),
+              (std::map<std::string, std::string>{
+                  {"Settings.ini", ""}, {"Shaders", ""}, {"link", "Shaders/a.fx"}}));
     fs::remove(target / "link");
     EXPECT_EQ(SnapshotTree(target), files);
     EXPECT_EQ(fs::status(target / "Shaders/b.fx").permissions(), fs::perms::owner_read);
