@@ -60,9 +60,9 @@ const velt::wizard::DirectoryPageTexts Texts{
 InstallWizard::InstallWizard(InstallFlags flags)
     : UI_InstallWizard(nullptr, wxID_ANY, "VELT Install Wizard", wxNullBitmap, wxDefaultPosition,
                        wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT),
+      m_flags(flags),
       m_directoriesPage(m_wizardPages[2]),
-      m_logPage(m_wizardPages[3]),
-      m_flags(flags)
+      m_logPage(m_wizardPages[3])
 {
     wxSize pageSize = m_directoriesPage->GetBestSize();
     pageSize.x = std::max(pageSize.x, MinPageWidth);

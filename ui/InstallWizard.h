@@ -12,6 +12,9 @@ public:
     explicit InstallWizard(InstallFlags flags);
     ~InstallWizard() override;
 
+    // The flags the application handed over, Simulate or nothing; open for it to read back.
+    const InstallFlags m_flags;
+
 protected:
     void OnWizardPageChanging(wxWizardEvent& event) override;
     void OnWizardPageShown(wxWizardEvent& event) override;
@@ -29,5 +32,4 @@ private:
 
     wxWizardPageSimple* m_directoriesPage;
     wxWizardPageSimple* m_logPage;
-    InstallFlags m_flags;
 };

@@ -12,6 +12,9 @@ public:
     explicit UninstallWizard(InstallFlags flags);
     ~UninstallWizard() override;
 
+    // The flags the application handed over, Simulate or nothing; open for it to read back.
+    const InstallFlags m_flags;
+
 protected:
     void OnWizardPageChanging(wxWizardEvent& event) override;
     void OnWizardPageShown(wxWizardEvent& event) override;
@@ -23,7 +26,6 @@ private:
     bool ValidateDirectories();
     void RunUninstall();
 
-    InstallFlags m_flags;
     wxWizardPageSimple* m_directoriesPage;
     wxWizardPageSimple* m_logPage;
 };
