@@ -171,7 +171,10 @@ std::optional<std::wstring> WineLocations::SystemDefaultLocaleName()
         return std::wstring(FallbackLocaleName);
     std::wstring windowsName;
     for (const char c : name)
-        windowsName.push_back(c == '_' ? L'-' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    {
+        const auto wide = static_cast<wchar_t>(static_cast<unsigned char>(c));
+        windowsName.push_back(c == '_' ? L'-' : wide);
+    }
     return windowsName;
 }
 

@@ -67,7 +67,8 @@ void AppendUtf16Unit(std::wstring& out, char32_t unit)
             const auto high = static_cast<char32_t>(out.back());
             if (high >= 0xD800 && high <= 0xDBFF)
             {
-                out.back() = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                const char32_t codePoint = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
+                out.back() = static_cast<wchar_t>(codePoint);
                 return;
             }
         }

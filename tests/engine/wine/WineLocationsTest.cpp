@@ -143,6 +143,7 @@ TEST_F(WineLocationsTest, MachineRegistryStrings)
 "Install Dir"="another game"
 )");
     const std::wstring game = L"SOFTWARE\\Maxis\\The Sims 4";
+    const std::wstring installDir = L"C:\\Program Files\\EA Games\\The Sims 4";
     struct Case
     {
         std::wstring key;
@@ -150,8 +151,8 @@ TEST_F(WineLocationsTest, MachineRegistryStrings)
         std::optional<std::wstring> text;
     };
     const Case cases[] = {
-        {game, L"Install Dir", L"C:\\Program Files\\EA Games\\The Sims 4"},
-        {L"software\\MAXIS\\the sims 4", L"install dir", L"C:\\Program Files\\EA Games\\The Sims 4"},
+        {game, L"Install Dir", installDir},
+        {L"software\\MAXIS\\the sims 4", L"install dir", installDir},
         {game, L"Quoted", L"say \"hi\" \\ done"},
         {game, L"Escapes", L"tab\there\nline \u00e9t\u00e9 \u4e2d\U0001F600 A"},
         {game, L"Cut", L"C:\\A"},
@@ -258,7 +259,8 @@ TEST_F(WineLocationsTest, DocumentsFolderFromTheShellFoldersKey)
 "Personal"=str(2):"%USERPROFILE%\\Documents"
 )");
 
-    EXPECT_EQ(wine.UserDocumentsFolder(), fs::path(UnderPrefix("dosdevices/c:/users/steamuser/Documents")));
+    EXPECT_EQ(wine.UserDocumentsFolder(),
+              fs::path(UnderPrefix("dosdevices/c:/users/steamuser/Documents")));
 }
 
 TEST_F(WineLocationsTest, DocumentsFolderFallsBackToTheUsersFolder)
@@ -303,9 +305,9 @@ TEST_F(WineLocationsTest, LocaleNameFromThePosixLocale)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
-                                        << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
-                                        << " LANG=" << (c.lang ? c.lang : "(unset)"));
+        auto shown = [](const char* value) { return value ? value : "(unset)"; };
+        SCOPED_TRACE(testing::Message() << "LC_ALL=" << shown(c.lcAll) << " LC_MESSAGES="
+                                        << shown(c.lcMessages) << " LANG=" << shown(c.lang));
         environment.Set("LC_ALL", c.lcAll);
         environment.Set("LC_MESSAGES", c.lcMessages);
         environment.Set("LANG", c.lang);
