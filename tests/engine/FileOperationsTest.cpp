@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FileMove.h"
-#include "TmpfsMount.h"
+#include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -227,9 +227,10 @@ TEST(MoveEntry, SimulatedMoveListsTheRealTreeAndChangesNothing)
                   MovingLine(source / "Shaders", target / "Shaders"),
                   NoteLine(CreateNote),
                   RenamingDirLine(source / "Shaders"),
-                  MovingLine(source / "Shaders/velt.package", target / "Shaders/velt.package"),
+                  MovingLine(source / "Shaders" / "velt.package",
+                             target / "Shaders" / "velt.package"),
                   NoteLine(CreateNote),
-                  ReplacingLine(target / "Shaders/velt.package"),
+                  ReplacingLine(target / "Shaders" / "velt.package"),
                   NoteLine(RemoveNote),
                   NoteLine(RenameNote),
               }));
@@ -240,7 +241,8 @@ TEST(MoveEntry, SimulatedFileMoveReportsTheFolderEvenWhenItExists)
 {
     TempTree tree;
     LogCapture capture;
-    const fs::path source = tree.Write("package/d3d11.dll", "library");
+    tree.Write("package/d3d11.dll", "library");
+    const fs::path source = tree / "package" / "d3d11.dll";
     const fs::path target = tree.MakeDir("game/Bin") / "d3d11.dll";
     const auto before = SnapshotTree(tree.Root());
 
@@ -285,7 +287,7 @@ TEST(DeleteEntry, TreeGoesChildrenFirst)
     EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{
                                    DeletingDirLine(root),
                                    DeletingDirLine(root / "Shaders"),
-                                   DeletingLine(root / "Shaders/velt.package"),
+                                   DeletingLine(root / "Shaders" / "velt.package"),
                                }));
     EXPECT_FALSE(fs::exists(root));
     EXPECT_TRUE(fs::is_empty(tree / "Mods"));
@@ -304,7 +306,7 @@ TEST(DeleteEntry, SimulatedDeleteReportsEveryRemovalAndChangesNothing)
     EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{
                                    DeletingDirLine(root),
                                    DeletingDirLine(root / "Shaders"),
-                                   DeletingLine(root / "Shaders/velt.package"),
+                                   DeletingLine(root / "Shaders" / "velt.package"),
                                    NoteLine(RemoveNote),
                                    NoteLine(RemoveNote),
                                    NoteLine(RemoveNote),
@@ -348,8 +350,9 @@ protected:
         tree.Write("outside/keep.txt", "keep");
         tree.Write("outside/inner/deep.txt", "deep");
         tree.Write("pkg/file.txt", "file");
-        fs::create_directory_symlink(tree / "outside", tree / "pkg/folder-link");
-        fs::create_symlink(tree / "nowhere", tree / "pkg/dangling-link");
+        if (!TryCreateSymlink(tree / "outside", tree / "pkg/folder-link", true))
+            GTEST_SKIP() << "no symbolic links here";
+        TryCreateSymlink(tree / "nowhere", tree / "pkg/dangling-link");
         outsideBefore = SnapshotTree(tree / "outside");
     }
 
@@ -413,7 +416,10 @@ TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSource
 {
     const fs::path source = tree.Write("package/d3d11.dll", std::string("MZ\0\x90 library", 12));
     const fs::path target = tree.Write("game/d3d11.dll", "an older library in the way");
-    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    // Where the system keeps no such bits, whatever it reports must come across.
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::owner_exec | fs::perms::group_read);
+    const fs::perms permissions = fs::status(source).permissions();
     const auto time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     fs::last_write_time(source, time);
 
@@ -421,8 +427,7 @@ TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSource
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
     EXPECT_EQ(ReadFileBytes(target), std::string("MZ\0\x90 library", 12));
-    EXPECT_EQ(fs::status(target).permissions(),
-              fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions(), permissions);
     EXPECT_EQ(fs::last_write_time(target), time);
     // Nothing of the way there is left beside the target.
     EXPECT_EQ(ListingOrder(tree / "game"), std::vector<fs::path>{"d3d11.dll"});
@@ -432,7 +437,8 @@ TEST_F(MoveAcrossFileSystems, LinkIsRecreatedAsALink)
 {
     const fs::path pointee = tree.Write("outside/data.txt", "data");
     const fs::path source = tree.MakeDir("package") / "link";
-    fs::create_symlink("../outside/data.txt", source);
+    if (!TryCreateSymlink("../outside/data.txt", source))
+        GTEST_SKIP() << "no symbolic links here";
     const fs::path target = tree.MakeDir("game") / "link";
 
     velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
@@ -487,7 +493,7 @@ TEST_F(MoveAcrossFileSystems, RealTreeMovesOntoAnotherFileSystem)
     tree.Write("VELT/Shaders/b.fx", "shader b");
     fs::permissions(source / "Shaders/b.fx", fs::perms::owner_read);
     const auto files = SnapshotTree(source);
-    fs::create_symlink("Shaders/a.fx", source / "link");
+    ASSERT_TRUE(TryCreateSymlink("Shaders/a.fx", source / "link"));
     const fs::path target = tree / "other/Documents/VELT";
     ASSERT_TRUE(OnDifferentFileSystems(source, tree / "other"));
     LogCapture capture;

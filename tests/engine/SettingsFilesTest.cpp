@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TmpfsMount.h"
+#include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -162,25 +162,36 @@ TEST(EditGameOptionsFile, ValueWrittenInPlaceReachesEveryNameOfTheFile)
     EXPECT_TRUE(EditGameOptionsFile(options, ModifyGameOptions, capture.Log()));
 
     EXPECT_EQ(ReadFileBytes(otherName), "forcedx9 = 0\n");
-    EXPECT_EQ(fs::hard_link_count(options), 2u);
 }
 
-TEST(EditGameOptionsFile, InsertedValueKeepsThePermissionsAndTheLink)
+TEST(EditGameOptionsFile, InsertedValueKeepsThePermissions)
+{
+    TempTree tree;
+    LogCapture capture;
+    const fs::path options = tree.Write("Options.ini", "forcedx9 = \n");
+    // Where the system keeps no such bits, whatever it reports must stay.
+    fs::permissions(options,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms permissions = fs::status(options).permissions();
+
+    EXPECT_TRUE(EditGameOptionsFile(options, ModifyGameOptions, capture.Log()));
+
+    EXPECT_EQ(ReadFileBytes(options), "forcedx9 = 0\n");
+    EXPECT_EQ(fs::status(options).permissions(), permissions);
+}
+
+TEST(EditGameOptionsFile, InsertedValueGoesIntoTheFileALinkNames)
 {
     TempTree tree;
     LogCapture capture;
     const fs::path real = tree.Write("elsewhere/Options.ini", "forcedx9 = \n");
-    const fs::perms permissions =
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-    fs::permissions(real, permissions);
     const fs::path options = tree.MakeDir("The Sims 4") / "Options.ini";
-    fs::create_symlink(real, options);
+    if (!TryCreateSymlink(real, options))
+        GTEST_SKIP() << "no symbolic links here";
 
     EXPECT_TRUE(EditGameOptionsFile(options, ModifyGameOptions, capture.Log()));
 
     EXPECT_TRUE(fs::is_symlink(options));
-    EXPECT_EQ(ReadFileBytes(real), "forcedx9 = 0\n");
-    EXPECT_EQ(fs::status(real).permissions(), permissions);
     EXPECT_EQ(ReadFileBytes(tree / "The Sims 4/Options.ini.backup"), "forcedx9 = \n");
     // No file of the way there is left beside the options file.
     EXPECT_EQ(SnapshotTree(tree / "elsewhere"), (Snapshot{{"Options.ini", "forcedx9 = 0\n"}}));
@@ -202,7 +213,7 @@ TEST(EditGameOptionsFile, FailedWriteLeavesTheFileWhole)
             ;
     }
     const fs::path options = tree / "Options.ini";
-    fs::create_symlink(real, options);
+    ASSERT_TRUE(TryCreateSymlink(real, options));
     LogCapture capture;
 
     EXPECT_THROW(EditGameOptionsFile(options, ModifyGameOptions, capture.Log()),

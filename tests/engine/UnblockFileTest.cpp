@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -82,7 +83,8 @@ TEST(UnblockFile, MarkThatIsALinkGoesAsItself)
     LogCapture capture;
     const fs::path library = tree.Write("Game/Bin/d3d11.dll", Library);
     const fs::path elsewhere = tree.Write("elsewhere/zone.txt", "ZoneId=3");
-    fs::create_symlink(elsewhere, MarkOf(library));
+    if (!TryCreateSymlink(elsewhere, MarkOf(library)))
+        GTEST_SKIP() << "no symbolic links here";
 
     EXPECT_TRUE(UnblockFile(library, 0, capture.Log()));
 

@@ -1,17 +1,20 @@
-// A small file system of its own, mounted on a folder of a test's temporary tree, for moves
-// across file systems and for a full disk. Mounting needs the right to mount; where that is
-// refused (or on a system without mounts of this kind) Mounted() is false and the test skips.
+// What the file system under a test can do that not every one can: links, and a small file
+// system of its own. A test that needs what is missing skips.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/mount.h>
 #include <sys/stat.h>
 #endif
 
+// A small file system mounted on a folder of a test's temporary tree, for moves across file
+// systems and for a full disk. Mounting needs the right to mount; where that is refused (or on
+// a system without mounts of this kind) Mounted() is false.
 class TmpfsMount
 {
 public:
@@ -57,4 +60,21 @@ inline bool OnDifferentFileSystems(const std::filesystem::path& a, const std::fi
     (void)b;
     return false;
 #endif
+}
+
+// Creates a symbolic link; false where the system or its library cannot make one (the Windows
+// build's library has none). Any other failure throws.
+inline bool TryCreateSymlink(const std::filesystem::path& linkText,
+                             const std::filesystem::path& link, bool toDirectory = false)
+{
+    std::error_code error;
+    if (toDirectory)
+        std::filesystem::create_directory_symlink(linkText, link, error);
+    else
+        std::filesystem::create_symlink(linkText, link, error);
+    if (error == std::errc::function_not_supported || error == std::errc::operation_not_permitted)
+        return false;
+    if (error)
+        throw std::filesystem::filesystem_error("create a link", linkText, link, error);
+    return true;
 }
