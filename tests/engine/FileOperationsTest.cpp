@@ -420,8 +420,9 @@ TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSource
     fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write |
                                 fs::perms::owner_exec | fs::perms::group_read);
     const fs::perms permissions = fs::status(source).permissions();
-    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    fs::last_write_time(source, time);
+    fs::last_write_time(source, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    // As precise as the file system keeps it.
+    const fs::file_time_type time = fs::last_write_time(source);
 
     velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
 
