@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include "VELTInstaller.h"
 
@@ -21,7 +22,8 @@ public:
 };
 
 // Constructing an application object makes it the toolkit's current one; the test program's
-// own stays current here, before and after the object under test lives.
+// own stays current here, before and after the object under test lives. The "verbose" switch
+// turns on the toolkit's verbose logging for the whole process; that too is put back.
 class InstallerRun
 {
 public:
@@ -44,7 +46,12 @@ private:
     struct KeepCurrentApp
     {
         wxAppConsole* app = wxAppConsole::GetInstance();
-        ~KeepCurrentApp() { wxAppConsole::SetInstance(app); }
+        bool verbose = wxLog::GetVerbose();
+        ~KeepCurrentApp()
+        {
+            wxAppConsole::SetInstance(app);
+            wxLog::SetVerbose(verbose);
+        }
     };
 
     // Declared first so that it restores the test program's object after the one under test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -25,6 +26,7 @@ struct WizardSighting
 {
     InstallFlags flags;
     bool onFirstPage;
+    bool verboseLogging;
     wxWeakRef<wxWizard> window;
 };
 
@@ -39,7 +41,8 @@ protected:
     int OnInvoked(Wizard* wizard) const override
     {
         m_sightings->push_back({wizard->m_flags,
-                                wizard->GetCurrentPage() == wizard->m_wizardPages.front(), wizard});
+                                wizard->GetCurrentPage() == wizard->m_wizardPages.front(),
+                                wxLog::GetVerbose(), wizard});
         return wxID_CANCEL;
     }
 
@@ -168,8 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"LongUninstall", {"--mode", "uninstall"}, std::nullopt, RunMode::Uninstall, 0},
         StartCase{"AttachedValueUninstallSimulate", {"--mode=uninstall", "-s"}, std::nullopt,
                   RunMode::Uninstall, Simulate},
-        StartCase{"VerboseAccepted", {"--verbose", "-m", "install"}, std::nullopt,
-                  RunMode::Install, 0},
         StartCase{"CapitalisedModePrompts", {"--mode", "Install"}, wxID_YES, RunMode::Install, 0},
         StartCase{"UnknownModePrompts", {"--mode", "repair"}, wxID_NO, RunMode::Uninstall, 0},
         StartCase{"ModeWithTrailingTextPrompts", {"--mode", "installer"}, wxID_CANCEL,
@@ -180,6 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Simulate},
         StartCase{"SimulateWithCancelledPrompt", {"-s"}, wxID_CANCEL, RunMode::None, 0}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST(ApplicationStartUp, TheToolkitTakesItsVerboseSwitchBeforeTheWizardRuns)
+{
+    std::vector<WizardSighting> sightings;
+    {
+        InstallerRun run({"--verbose", "--mode", "uninstall"});
+        wxTEST_DIALOG(EXPECT_TRUE(run.Start()), ExpectWizard<UninstallWizard>(sightings));
+    }
+    ASSERT_EQ(sightings.size(), 1u);
+    EXPECT_TRUE(sightings[0].verboseLogging);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The launch itself.
