@@ -68,6 +68,16 @@ TYPED_TEST(WizardDirectories, ArrivalFillsBothFieldsWithWhatTheEngineFinds)
     EXPECT_EQ(this->DocsField(), PathText(this->machine.DocumentsDir()));
 }
 
+TYPED_TEST(WizardDirectories, TheRegistrysAnswerFillsTheFieldUntested)
+{
+    // The registry may name a folder the game has left; the field takes it without a word.
+    const fs::path gone = this->machine.Tree() / "Uninstalled Games" / "The Sims 4";
+    this->machine.Locations().registryInstallDir = gone.wstring();
+    this->Open();
+    this->ArriveAtDirectoriesPage();
+    EXPECT_EQ(this->InstallField(), PathText(gone));
+}
+
 TYPED_TEST(WizardDirectories, NothingFoundIsToldInstallationFirstAndTheFieldsKeepTheirText)
 {
     this->machine.ForgetInstallDir();
