@@ -11,19 +11,17 @@ void ShowFailure(const std::exception& failure);
 
 // Runs a handler's work. An exception it throws ends in an error box and goes no further: the
 // wizard neither crashes nor closes, and stays on its page, so the user can correct the
-// directories and try again. Returns whether the work finished.
+// directories and try again.
 template <typename Work>
-bool RunReportingFailure(Work&& work)
+void RunReportingFailure(Work&& work)
 {
     try
     {
         work();
-        return true;
     }
     catch (const std::exception& failure)
     {
         ShowFailure(failure);
-        return false;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 

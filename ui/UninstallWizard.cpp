@@ -4,7 +4,6 @@
 #include <exception>
 
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "DirectoryPage.h"
