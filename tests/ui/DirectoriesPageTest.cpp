@@ -285,7 +285,10 @@ TYPED_TEST(WizardDirectories, AFailingLookupIsShownAndTheWizardStaysOnThePage)
 TYPED_TEST(WizardDirectories, AChosenDirectoryThatCannotBeTestedIsShownAndLeavesTheField)
 {
     const fs::path loop = this->machine.Tree() / "loop";
-    fs::create_directory_symlink(loop, loop);
+    std::error_code linkFailure;
+    fs::create_directory_symlink(loop, loop, linkFailure);
+    if (linkFailure)
+        GTEST_SKIP() << "this system cannot make a link loop: " << linkFailure.message();
     this->Open();
     this->ArriveAtDirectoriesPage();
 

@@ -13,18 +13,20 @@ namespace fs = std::filesystem;
 namespace
 {
 
+bool Contains(const std::vector<LogLine>& lines, const LogLine& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
 class InstallWizardRun : public WizardTest<InstallSide>
 {
 protected:
     ExpectBox D3D11Question(int answer) const { return Question(D3D11UnsupportedBox, answer); }
 };
 
-bool Contains(const std::vector<LogLine>& lines, const LogLine& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-struct FlagsCase
+struct InstallFlagsCase
 {
     const char* name;
     InstallFlags applicationFlags;
@@ -34,17 +36,16 @@ struct FlagsCase
     bool optionsEditAllowed;
 };
 
-void PrintTo(const FlagsCase& flags, std::ostream* out) { *out << flags.name; }
+void PrintTo(const InstallFlagsCase& flags, std::ostream* out) { *out << flags.name; }
 
-class InstallWizardFlags : public InstallWizardRun, public testing::WithParamInterface<FlagsCase>
+class InstallWizardFlags : public InstallWizardRun,
+                           public testing::WithParamInterface<InstallFlagsCase>
 {
 };
 
-} // namespace
-
 TEST_P(InstallWizardFlags, TheRunGetsTheApplicationsFlagsAndTheCheckBoxsPermission)
 {
-    const FlagsCase& flags = GetParam();
+    const InstallFlagsCase& flags = GetParam();
     Open(flags.applicationFlags);
     ArriveAtDirectoriesPage();
     wizard->m_modifyOptionsCheck->SetValue(flags.boxTicked);
@@ -83,11 +84,11 @@ TEST_P(InstallWizardFlags, TheRunGetsTheApplicationsFlagsAndTheCheckBoxsPermissi
 
 INSTANTIATE_TEST_SUITE_P(
     FlagWords, InstallWizardFlags,
-    testing::Values(FlagsCase{"TickedGives4", 0, true, false, true},
-                    FlagsCase{"UntickedGives0", 0, false, false, false},
-                    FlagsCase{"TickedWithSimulateGives5", Simulate, true, true, true},
-                    FlagsCase{"UntickedWithSimulateGives1", Simulate, false, true, false}),
-    [](const testing::TestParamInfo<FlagsCase>& info) { return std::string(info.param.name); });
+    testing::Values(InstallFlagsCase{"TickedGives4", 0, true, false, true},
+                    InstallFlagsCase{"UntickedGives0", 0, false, false, false},
+                    InstallFlagsCase{"TickedWithSimulateGives5", Simulate, true, true, true},
+                    InstallFlagsCase{"UntickedWithSimulateGives1", Simulate, false, true, false}),
+    [](const testing::TestParamInfo<InstallFlagsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallWizardRun, WithoutDirect3D11AYesGoesOnToDetectionOnEveryArrival)
 {

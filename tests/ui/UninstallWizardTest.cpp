@@ -150,7 +150,10 @@ TEST_F(UninstallWizardRun, AFailingRunEndsItsLogWithTheFailureAndShowsIt)
     machine.InstallVelt();
     // A link loop in the installation directory: removing anything below it fails.
     const fs::path loop = machine.Tree() / "loop";
-    fs::create_directory_symlink(loop, loop);
+    std::error_code linkFailure;
+    fs::create_directory_symlink(loop, loop, linkFailure);
+    if (linkFailure)
+        GTEST_SKIP() << "this system cannot make a link loop: " << linkFailure.message();
     std::string message;
     {
         LogCapture oracle;
