@@ -1,7 +1,5 @@
 #include "InstallWizard.h"
 
-#include <algorithm>
-
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -9,15 +7,13 @@
 
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
+#include "PageLayout.h"
 
 namespace
 {
 
 constexpr int MajorVersion = 0;
 constexpr int MinorVersion = 2;
-// The page area never gets smaller than this, however little the directories page needs.
-constexpr int MinPageWidth = 760;
-constexpr int MinPageHeight = 205;
 
 const velt::wizard::Question D3D11Unsupported{
     "D3D11 Unsupported",
@@ -63,11 +59,7 @@ InstallWizard::InstallWizard(InstallFlags flags)
       m_directoriesPage(m_wizardPages[2]),
       m_logPage(m_wizardPages[3])
 {
-    wxSize pageSize = m_directoriesPage->GetBestSize();
-    pageSize.x = std::max(pageSize.x, MinPageWidth);
-    pageSize.y = std::max(pageSize.y, MinPageHeight);
-    SetPageSize(pageSize);
-    Layout();
+    velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
 
     m_welcomeTitle->SetLabel(wxString::Format("Welcome to the VELT Installation Wizard v%d.%d",
                                               MajorVersion, MinorVersion));

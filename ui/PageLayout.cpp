@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include <algorithm>
+
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -40,6 +42,20 @@ void ChainPages(const std::vector<wxWizardPageSimple*>& pages)
         pages[index]->SetPrev(pages[index - 1]);
         pages[index - 1]->SetNext(pages[index]);
     }
+}
+
+void SizePageArea(wxWizard& wizard, const std::vector<wxWizardPageSimple*>& pages,
+                  wxWindow* sizingPage)
+{
+    constexpr int MinPageWidth = 760;
+    constexpr int MinPageHeight = 205;
+    wxSize pageSize = sizingPage->GetBestSize();
+    pageSize.x = std::max(pageSize.x, MinPageWidth);
+    pageSize.y = std::max(pageSize.y, MinPageHeight);
+    wizard.SetPageSize(pageSize);
+    // The page area grows to the first page and every page chained after it.
+    wizard.GetPageAreaSizer()->Add(pages.front());
+    wizard.Layout();
 }
 
 } // namespace velt::wizard

@@ -1,6 +1,5 @@
 #include "UninstallWizard.h"
 
-#include <algorithm>
 #include <exception>
 
 #include <wx/intl.h>
@@ -8,13 +7,10 @@
 
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
+#include "PageLayout.h"
 
 namespace
 {
-
-// The page area never gets smaller than this, however little the directories page needs.
-constexpr int MinPageWidth = 760;
-constexpr int MinPageHeight = 205;
 
 const velt::wizard::DirectoryPageTexts Texts{
     {"Can't Find Install Directory",
@@ -52,11 +48,7 @@ UninstallWizard::UninstallWizard(InstallFlags flags)
       m_directoriesPage(m_wizardPages[1]),
       m_logPage(m_wizardPages[2])
 {
-    wxSize pageSize = m_directoriesPage->GetBestSize();
-    pageSize.x = std::max(pageSize.x, MinPageWidth);
-    pageSize.y = std::max(pageSize.y, MinPageHeight);
-    SetPageSize(pageSize);
-    Layout();
+    velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
 }
 
 UninstallWizard::~UninstallWizard() = default;

@@ -132,6 +132,13 @@ TEST_F(InstallWizardPages, StartsWithEmptyFieldsTheBoxTickedAndRoomForTheWelcome
     EXPECT_GE(pageSize.y, 205);
     EXPECT_GE(pageSize.x, wizard->m_wizardPages[2]->GetBestSize().x);
     EXPECT_GE(pageSize.y, wizard->m_wizardPages[2]->GetBestSize().y);
+    // Every page fits the page area whole: the welcome page's minimum and its longest line too.
+    for (wxWizardPageSimple* page : wizard->m_wizardPages)
+    {
+        EXPECT_GE(pageSize.x, page->GetEffectiveMinSize().x);
+        EXPECT_GE(pageSize.y, page->GetEffectiveMinSize().y);
+    }
+    EXPECT_GE(pageSize.x, wizard->m_riskWarning->GetBestSize().x);
 }
 
 TEST_F(InstallWizardPages, DirectoryFieldsTakeTheRowsSpareWidthBesideTheirButtons)

@@ -63,6 +63,11 @@ TEST_F(UninstallWizardPages, WindowIsAnOwnerlessWizardWithItsTitle)
     EXPECT_GE(pageSize.y, 205);
     EXPECT_GE(pageSize.x, wizard->m_wizardPages[1]->GetBestSize().x);
     EXPECT_GE(pageSize.y, wizard->m_wizardPages[1]->GetBestSize().y);
+    for (wxWizardPageSimple* page : wizard->m_wizardPages)
+    {
+        EXPECT_GE(pageSize.x, page->GetEffectiveMinSize().x);
+        EXPECT_GE(pageSize.y, page->GetEffectiveMinSize().y);
+    }
 }
 
 TEST_F(UninstallWizardPages, OnlyTheTitleAndTheFieldLabelsAreBold)
