@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -44,6 +45,20 @@ void ChainPages(const std::vector<wxWizardPageSimple*>& pages)
     }
 }
 
+namespace
+{
+
+// The width of a text's longest line in its own font. A control that wraps its text natively
+// may report a smaller best size than its text needs on one line.
+int TextWidth(const wxStaticText& text)
+{
+    wxClientDC dc(const_cast<wxStaticText*>(&text));
+    dc.SetFont(text.GetFont());
+    return dc.GetMultiLineTextExtent(text.GetLabel()).x;
+}
+
+} // namespace
+
 void SizePageArea(wxWizard& wizard, const std::vector<wxWizardPageSimple*>& pages,
                   wxWindow* sizingPage)
 {
@@ -52,9 +67,20 @@ void SizePageArea(wxWizard& wizard, const std::vector<wxWizardPageSimple*>& page
     wxSize pageSize = sizingPage->GetBestSize();
     pageSize.x = std::max(pageSize.x, MinPageWidth);
     pageSize.y = std::max(pageSize.y, MinPageHeight);
+    for (wxWizardPageSimple* page : pages)
+    {
+        pageSize.IncTo(page->GetMinSize());
+        // A text that gets no share of the page's height cannot take a second line when the
+        // native control wraps it, so it would be cut off: the page is made wide enough for it.
+        for (const wxSizerItem* item : page->GetSizer()->GetChildren())
+        {
+            const auto* text = item->IsWindow() ? dynamic_cast<wxStaticText*>(item->GetWindow())
+                                                : nullptr;
+            if (text != nullptr && item->GetProportion() == 0)
+                pageSize.x = std::max(pageSize.x, TextWidth(*text) + 2 * item->GetBorder());
+        }
+    }
     wizard.SetPageSize(pageSize);
-    // The page area grows to the first page and every page chained after it.
-    wizard.GetPageAreaSizer()->Add(pages.front());
     wizard.Layout();
 }
 

@@ -31,9 +31,8 @@ void FinishPage(wxWindow* page, wxSizer* sizer);
 // Links each page to the one before it and the one after it in the list.
 void ChainPages(const std::vector<wxWizardPageSimple*>& pages);
 
-// Sizes the wizard's page area from `sizingPage`'s best size, at least 760 x 205, and lets it
-// grow to whatever any page of the chain needs, so that no page (the welcome page keeps a
-// minimum of its own) is cut off.
+// Sizes the wizard's page area from `sizingPage`'s best size, at least 760 x 205, and at least
+// each page's own minimum size and the width of its texts that cannot wrap onto a second line.
 void SizePageArea(wxWizard& wizard, const std::vector<wxWizardPageSimple*>& pages,
                   wxWindow* sizingPage);
 

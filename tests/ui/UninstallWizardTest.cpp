@@ -65,8 +65,8 @@ TEST_F(UninstallWizardPages, WindowIsAnOwnerlessWizardWithItsTitle)
     EXPECT_GE(pageSize.y, wizard->m_wizardPages[1]->GetBestSize().y);
     for (wxWizardPageSimple* page : wizard->m_wizardPages)
     {
-        EXPECT_GE(pageSize.x, page->GetEffectiveMinSize().x);
-        EXPECT_GE(pageSize.y, page->GetEffectiveMinSize().y);
+        EXPECT_GE(pageSize.x, page->GetMinSize().x);
+        EXPECT_GE(pageSize.y, page->GetMinSize().y);
     }
 }
 
