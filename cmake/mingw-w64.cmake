@@ -16,10 +16,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The toolkit built for the target belongs to that environment too: its prefix is the folder
+# above the bin/ that holds its wx-config.
+if(wxWidgets_CONFIG_EXECUTABLE)
+    get_filename_component(VELT_WX_PREFIX "${wxWidgets_CONFIG_EXECUTABLE}" DIRECTORY)
+    get_filename_component(VELT_WX_PREFIX "${VELT_WX_PREFIX}" DIRECTORY)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${VELT_WX_PREFIX})
+endif()
 
 # The program is handed out as one file: the C++ runtime, libgcc and winpthread go into it
 # instead of DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Symbols would make up about 40 % of a release program.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Wine runs the test programs (test discovery, ctest) in place of Windows.
 find_program(VELT_WINE NAMES wine wine64)
