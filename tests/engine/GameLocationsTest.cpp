@@ -27,6 +27,12 @@ const char* const SteamLocation = "Program Files (x86)/Steam/steamapps/common/Th
 const char* const GamesLocation = "Games/The Sims 4/";
 const char* const OriginLocation = "Program Files (x86)/Origin Games/The Sims 4/";
 
+// A location in the system's own separators.
+std::string NativeText(const char* location)
+{
+    return fs::path(location).make_preferred().string();
+}
+
 class GameLocationsTest : public ::testing::Test
 {
 protected:
@@ -48,7 +54,7 @@ protected:
     // The path the search should return: the drive root's text followed by the location's.
     std::string Expected(wchar_t letter, const char* location)
     {
-        return locations.driveRoots.at(letter).string() + location;
+        return locations.driveRoots.at(letter).string() + NativeText(location);
     }
 
     fs::path MakeGameDocumentsDir(const fs::path& relative)
@@ -109,7 +115,7 @@ TEST_F(GameLocationsTest, RegistryAnswerIsReturnedUntestedAndNoDriveIsSearched)
 
     ASSERT_TRUE(installDir.has_value());
     EXPECT_EQ(installDir->string(), emptyFolder.string());
-    EXPECT_EQ(installDir->string().back(), '/');
+    EXPECT_EQ(installDir->native().back(), fs::path::preferred_separator);
     EXPECT_EQ(locations.lastSubKey, L"SOFTWARE\\Maxis\\The Sims 4");
     EXPECT_EQ(locations.lastValueName, L"Install Dir");
     EXPECT_EQ(locations.driveMaskQueries, 0);
@@ -133,7 +139,7 @@ TEST(GameLocationsDriveSearch, FindsEachLocationWithItsTrailingSeparator)
         const std::optional<fs::path> installDir = FindGameInstallDir();
 
         ASSERT_TRUE(installDir.has_value());
-        EXPECT_EQ(installDir->string(), root.string() + location);
+        EXPECT_EQ(installDir->string(), root.string() + NativeText(location));
         EXPECT_EQ(platform.locations.registryQueries, 1);
         EXPECT_EQ(platform.locations.driveMaskQueries, 1);
     }
@@ -260,8 +266,12 @@ TEST_F(GameLocationsTest, EmptyDirectoryIsLookedUpInTheWorkingDirectory)
 TEST_F(GameLocationsTest, StatusFailuresOtherThanNotFoundPropagate)
 {
     // A link to itself cannot be resolved: that is no "not found".
-    fs::create_symlink("Game", tree.MakeDir("install") / "Game");
-    fs::create_symlink("Mods", tree.MakeDir("documents") / "Mods");
+    std::error_code linkError;
+    fs::create_symlink("Game", tree.MakeDir("install") / "Game", linkError);
+    if (!linkError)
+        fs::create_symlink("Mods", tree.MakeDir("documents") / "Mods", linkError);
+    if (linkError)
+        GTEST_SKIP() << "links cannot be made here: " << linkError.message();
 
     EXPECT_THROW(IsValidGameInstallDir(tree / "install"), fs::filesystem_error);
     EXPECT_THROW(IsValidGameDocumentsDir(tree / "documents"), fs::filesystem_error);

@@ -39,6 +39,9 @@ protected:
     // The wizard as the application starts it, on its first page.
     void Open(InstallFlags flags = 0)
     {
+        // The previous wizard goes first: a dialog made while another is active may take it as
+        // its parent on Windows, and would go down with it.
+        wizard.reset();
         wizard = std::make_unique<Wizard>(flags);
         viewBefore = PageSource(*wizard->m_logView);
         StartWizard(*wizard, wizard->m_wizardPages.front());
