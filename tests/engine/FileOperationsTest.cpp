@@ -23,8 +23,6 @@ const std::string RemoveNote = "Simulate: std::filesystem::remove";
 const std::string RenameNote = "Simulate: std::filesystem::rename";
 
 // A path as the log quotes it.
-std::string Quoted(const fs::path& path) { return "\"" + PathText(path) + "\""; }
-
 LogLine MovingLine(const fs::path& source, const fs::path& target)
 {
     return InfoLine("Moving " + Quoted(source) + " to " + Quoted(target));

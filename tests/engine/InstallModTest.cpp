@@ -27,16 +27,6 @@ namespace
 using Lines = std::vector<LogLine>;
 using Snapshot = std::map<std::string, std::string>;
 
-Lines Concat(std::initializer_list<Lines> groups)
-{
-    Lines all;
-    for (const Lines& group : groups)
-        all.insert(all.end(), group.begin(), group.end());
-    return all;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + PathText(path) + "\""; }
-
 // The lines of the operations the procedure calls, as the log shows them.
 LogLine BackingUp(const fs::path& file, const fs::path& backup)
 {

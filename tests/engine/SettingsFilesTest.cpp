@@ -21,8 +21,6 @@ using Snapshot = std::map<std::string, std::string>;
 const std::string LineNotFound = "Unable to modify configuration file. Line not found.";
 const std::string Modified = "Configuration modified sucessfully.";
 
-std::string Quoted(const fs::path& path) { return "\"" + PathText(path) + "\""; }
-
 LogLine BackupLine(const fs::path& file)
 {
     fs::path backup = file;

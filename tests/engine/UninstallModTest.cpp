@@ -21,16 +21,6 @@ namespace
 using Lines = std::vector<LogLine>;
 using Snapshot = std::map<std::string, std::string>;
 
-Lines Concat(std::initializer_list<Lines> groups)
-{
-    Lines all;
-    for (const Lines& group : groups)
-        all.insert(all.end(), group.begin(), group.end());
-    return all;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + PathText(path) + "\""; }
-
 LogLine Deleting(const fs::path& entry) { return WarningLine("Deleting " + Quoted(entry)); }
 LogLine DeletingDir(const fs::path& dir)
 {

@@ -48,6 +48,16 @@ LogLine WarningLine(std::string text) { return {LogStyle::Warning, std::move(tex
 LogLine ErrorLine(std::string text) { return {LogStyle::Error, std::move(text)}; }
 LogLine NoteLine(std::string text) { return {LogStyle::Note, std::move(text)}; }
 
+std::string Quoted(const std::filesystem::path& path) { return "\"" + PathText(path) + "\""; }
+
+std::vector<LogLine> Concat(std::initializer_list<std::vector<LogLine>> groups)
+{
+    std::vector<LogLine> all;
+    for (const std::vector<LogLine>& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
 LogCapture::LogCapture()
     : m_frame(new wxFrame(nullptr, wxID_ANY, "log")),
       m_view(new wxHtmlWindow(m_frame, wxID_ANY))

@@ -1,6 +1,8 @@
 // A real log view for tests, and the lines read back from its page source.
 #pragma once
 
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -29,6 +31,12 @@ LogLine InfoLine(std::string text);
 LogLine WarningLine(std::string text);
 LogLine ErrorLine(std::string text);
 LogLine NoteLine(std::string text);
+
+// A path between the double quotes that the log puts around it.
+std::string Quoted(const std::filesystem::path& path);
+
+// Groups of expected lines, joined in order.
+std::vector<LogLine> Concat(std::initializer_list<std::vector<LogLine>> groups);
 
 // Owns a hidden frame with an HTML view, and one log on it at a time.
 class LogCapture
