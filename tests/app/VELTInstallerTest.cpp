@@ -12,7 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
-#include "ModalHook.h"
+#include "support/ModalHook.h"
 
 #include "InstallerRun.h"
 #include "ModePrompt.h"

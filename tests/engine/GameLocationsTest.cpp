@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FakePlatforms.h"
+#include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 #include "velt/Installer.h"
 
@@ -67,23 +68,6 @@ protected:
     TempTree tree;
     FakePlatform platform;
     FakeLocations& locations = platform.locations;
-};
-
-// Points the process's working directory at a folder for one test's scope.
-class ScopedWorkingDirectory
-{
-public:
-    explicit ScopedWorkingDirectory(const fs::path& dir) : m_previous(fs::current_path())
-    {
-        fs::current_path(dir);
-    }
-    ~ScopedWorkingDirectory() { fs::current_path(m_previous); }
-
-    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
-private:
-    fs::path m_previous;
 };
 
 } // namespace
@@ -257,7 +241,7 @@ TEST_F(GameLocationsTest, EmptyDirectoryIsLookedUpInTheWorkingDirectory)
 {
     tree.Write("Game/Bin/TS4_x64.exe", "MZ");
     MakeGameDocumentsDir(".");
-    ScopedWorkingDirectory workingDirectory(tree.Root());
+    ScopedCurrentDir workingDirectory(tree.Root());
 
     EXPECT_TRUE(IsValidGameInstallDir(fs::path()));
     EXPECT_TRUE(IsValidGameDocumentsDir(fs::path()));

@@ -57,15 +57,3 @@ void GameMachine::InstallVelt()
     m_tree.Write(m_documentsDir / "Mods" / "VELT Mod" / "VELT.package", "mod");
     m_tree.Write(m_documentsDir / "VELT" / "Settings.ini", "[settings]\n");
 }
-
-ScopedWorkingDir::ScopedWorkingDir(const fs::path& dir) : m_previous(fs::current_path())
-{
-    fs::current_path(dir);
-}
-
-ScopedWorkingDir::~ScopedWorkingDir()
-{
-    // The folder entered is about to be removed; going back must not throw from here.
-    std::error_code ignored;
-    fs::current_path(m_previous, ignored);
-}

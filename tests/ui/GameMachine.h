@@ -7,22 +7,8 @@
 #include <string>
 
 #include "support/FakePlatforms.h"
+#include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
-
-// Makes a folder the working directory for a test's scope; the install procedure takes its
-// package from there.
-class ScopedWorkingDir
-{
-public:
-    explicit ScopedWorkingDir(const std::filesystem::path& dir);
-    ~ScopedWorkingDir();
-
-    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
-    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
-
-private:
-    std::filesystem::path m_previous;
-};
 
 class GameMachine
 {

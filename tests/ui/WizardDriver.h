@@ -13,7 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/wizard.h>
 
-#include "app/ModalHook.h"
+#include "support/ModalHook.h"
 #include "support/LogCapture.h"
 
 class wxHtmlWindow;

@@ -88,7 +88,7 @@ protected:
 
     GameMachine machine;
     // The package folder is the working directory, as when the tool is started from it.
-    ScopedWorkingDir workingDir{machine.PackageDir()};
+    ScopedCurrentDir workingDir{machine.PackageDir()};
     std::unique_ptr<Wizard> wizard;
     // What the log view held before any run.
     std::string viewBefore;
