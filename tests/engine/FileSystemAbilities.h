@@ -1,5 +1,5 @@
-// What the file system under a test can do that not every one can: links, and a small file
-// system of its own. A test that needs what is missing skips.
+// What the file system under a test can do that not every one can: links, a small file
+// system of its own, a status query it refuses. A test that needs what is missing skips.
 #pragma once
 
 #include <cstdint>
@@ -77,4 +77,19 @@ inline bool TryCreateSymlink(const std::filesystem::path& linkText,
     if (error)
         throw std::filesystem::filesystem_error("create a link", linkText, link, error);
     return true;
+}
+
+// True when the status query of the path fails for another reason than "not found", as it does
+// on every system we know for a name longer than any file system takes.
+inline bool StatusQueryIsRefused(const std::filesystem::path& path)
+{
+    try
+    {
+        (void)std::filesystem::symlink_status(path);
+        return false;
+    }
+    catch (const std::filesystem::filesystem_error&)
+    {
+        return true;
+    }
 }

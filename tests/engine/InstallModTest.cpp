@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystemAbilities.h"
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/ScopedCurrentDir.h"
@@ -76,20 +77,6 @@ Lines WithBuildDateChecked(Lines lines)
         line = BuildLine;
     }
     return lines;
-}
-
-// Raises a filesystem error on every system we know: a name longer than any file system takes.
-bool StatusQueryIsRefused(const fs::path& path)
-{
-    try
-    {
-        (void)fs::symlink_status(path);
-        return false;
-    }
-    catch (const fs::filesystem_error&)
-    {
-        return true;
-    }
 }
 
 #ifdef _WIN32

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -38,19 +39,6 @@ const LogLine SimulationEnd = NoteLine(
     "Simulate: This is the end of the simulated uninstallation. Absolutely nothing was changed.");
 
 bool Exists(const fs::path& entry) { return fs::exists(fs::symlink_status(entry)); }
-
-bool StatusQueryIsRefused(const fs::path& path)
-{
-    try
-    {
-        (void)fs::symlink_status(path);
-        return false;
-    }
-    catch (const fs::filesystem_error&)
-    {
-        return true;
-    }
-}
 
 // Which of the three installed entries are on disk.
 struct Installed
