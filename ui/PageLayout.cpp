@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/wizard.h>
 
 namespace velt::wizard
@@ -27,6 +29,18 @@ wxStaticText* NewPageText(wxWindow* page, const wxString& text)
     auto* control = new wxStaticText(page, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0);
     control->Wrap(-1);
     return control;
+}
+
+wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& button,
+                            const wxString& buttonLabel, int itemFlags)
+{
+    constexpr int Border = 5;
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    field = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+    row->Add(field, 2, itemFlags, Border);
+    button = new wxButton(page, wxID_ANY, buttonLabel, wxDefaultPosition, wxDefaultSize, 0);
+    row->Add(button, 0, itemFlags, Border);
+    return row;
 }
 
 void FinishPage(wxWindow* page, wxSizer* sizer)

@@ -6,7 +6,10 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+class wxBoxSizer;
+class wxButton;
 class wxSizer;
+class wxTextCtrl;
 class wxStaticText;
 class wxWindow;
 class wxWizard;
@@ -24,6 +27,11 @@ wxFont NormalSizeFont(wxFontWeight weight);
 // A left-aligned text on a page. No wrapping width is set: the text breaks where it holds a
 // line break, and otherwise wherever the native control breaks it.
 wxStaticText* NewPageText(wxWindow* page, const wxString& text);
+
+// A row of an empty single-line field, which takes the row's spare width, and its button,
+// both added with `itemFlags`.
+wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& button,
+                            const wxString& buttonLabel, int itemFlags);
 
 // Gives a page the sizer its controls were added to, and the page the size the sizer needs.
 void FinishPage(wxWindow* page, wxSizer* sizer);

@@ -11,6 +11,7 @@
 #include "PageLayout.h"
 
 using velt::wizard::FinishPage;
+using velt::wizard::NewDirectoryRow;
 using velt::wizard::NewPageText;
 
 namespace
@@ -142,27 +143,17 @@ void UI_InstallWizard::BuildDirectoriesPage(const wxFont& bold, const wxFont& no
     m_installDirLabel->SetFont(bold);
     sizer->Add(m_installDirLabel, 0, wxEXPAND | wxALL, Border);
 
-    auto* installDirRow = new wxBoxSizer(wxHORIZONTAL);
-    m_installDirText =
-        new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    installDirRow->Add(m_installDirText, 2, wxALL | wxALIGN_CENTER_VERTICAL, Border);
-    m_installDirButton =
-        new wxButton(page, wxID_ANY, "Choose...", wxDefaultPosition, wxDefaultSize, 0);
-    installDirRow->Add(m_installDirButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, Border);
-    sizer->Add(installDirRow, 0, wxEXPAND, Border);
+    sizer->Add(NewDirectoryRow(page, m_installDirText, m_installDirButton, "Choose...",
+                               wxALL | wxALIGN_CENTER_VERTICAL),
+               0, wxEXPAND, Border);
 
     m_docsDirLabel = NewPageText(page, "Sims 4 Documents Directory:");
     m_docsDirLabel->SetFont(bold);
     sizer->Add(m_docsDirLabel, 0, wxEXPAND | wxALL, Border);
 
-    auto* docsDirRow = new wxBoxSizer(wxHORIZONTAL);
-    m_docsDirText =
-        new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    docsDirRow->Add(m_docsDirText, 2, wxALL | wxALIGN_CENTER_VERTICAL, Border);
-    m_docsDirButton =
-        new wxButton(page, wxID_ANY, "Choose...", wxDefaultPosition, wxDefaultSize, 0);
-    docsDirRow->Add(m_docsDirButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, Border);
-    sizer->Add(docsDirRow, 0, wxEXPAND, Border);
+    sizer->Add(NewDirectoryRow(page, m_docsDirText, m_docsDirButton, "Choose...",
+                               wxALL | wxALIGN_CENTER_VERTICAL),
+               0, wxEXPAND, Border);
 
     m_modifyOptionsCheck = new wxCheckBox(page, wxID_ANY, "Modify Sims 4 Configuration?",
                                           wxDefaultPosition, wxDefaultSize, 0);

@@ -11,6 +11,7 @@
 #include "PageLayout.h"
 
 using velt::wizard::FinishPage;
+using velt::wizard::NewDirectoryRow;
 using velt::wizard::NewPageText;
 
 namespace
@@ -86,27 +87,17 @@ void UI_UninstallWizard::BuildDirectoriesPage(const wxFont& bold)
     m_installDirLabel->SetFont(bold);
     sizer->Add(m_installDirLabel, 0, wxALL, Border);
 
-    auto* installDirRow = new wxBoxSizer(wxHORIZONTAL);
-    m_installDirText =
-        new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    installDirRow->Add(m_installDirText, 2, wxALL, Border);
-    m_installDirButton =
-        new wxButton(page, wxID_ANY, _("Choose..."), wxDefaultPosition, wxDefaultSize, 0);
-    installDirRow->Add(m_installDirButton, 0, wxALL, Border);
-    sizer->Add(installDirRow, 1, wxEXPAND, Border);
+    sizer->Add(NewDirectoryRow(page, m_installDirText, m_installDirButton, _("Choose..."),
+                               wxALL),
+               1, wxEXPAND, Border);
 
     m_docsDirLabel = NewPageText(page, _("Sims 4 Documents Directory:"));
     m_docsDirLabel->SetFont(bold);
     sizer->Add(m_docsDirLabel, 0, wxALL, Border);
 
-    auto* docsDirRow = new wxBoxSizer(wxHORIZONTAL);
-    m_docsDirText =
-        new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    docsDirRow->Add(m_docsDirText, 2, wxALL, Border);
-    m_docsDirButton =
-        new wxButton(page, wxID_ANY, _("Choose..."), wxDefaultPosition, wxDefaultSize, 0);
-    docsDirRow->Add(m_docsDirButton, 0, wxALL, Border);
-    sizer->Add(docsDirRow, 1, wxEXPAND, Border);
+    sizer->Add(NewDirectoryRow(page, m_docsDirText, m_docsDirButton, _("Choose..."),
+                               wxALL),
+               1, wxEXPAND, Border);
 
     // Outweighs the two rows, so they stay near the top of a tall page.
     sizer->Add(0, 0, 5, wxEXPAND, Border);
