@@ -35,7 +35,7 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
 {
     if (EntryExists(target))
     {
-        log.Warning("Replacing file \"", PathText(target), "\"...");
+        log.Warning("Replacing file \"", LogPath(target), "\"...");
         if (Simulating(flags))
         {
             log.Note("Simulate: std::filesystem::remove");
@@ -55,7 +55,7 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
 void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags flags,
                    InstallLog& log)
 {
-    log.Info("Recursively renaming directory \"", PathText(source), "\"...");
+    log.Info("Recursively renaming directory \"", LogPath(source), "\"...");
     // The target folder comes into being with its first file; emptied source folders stay.
     for (const fs::path& child : ListDirectory(source))
         MoveEntry(child, target / child.filename(), flags, log);
@@ -67,7 +67,7 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 {
     fs::path backup = file;
     backup += ".backup";
-    log.Info("Backing up file \"", PathText(file), "\" to \"", PathText(backup), "\"...");
+    log.Info("Backing up file \"", LogPath(file), "\" to \"", LogPath(backup), "\"...");
 
     if (!fs::exists(file))
     {
@@ -90,13 +90,13 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
                InstallLog& log)
 {
-    log.Info("Moving \"", PathText(source), "\" to \"", PathText(target), "\"");
+    log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
 
     const fs::path targetParent = target.parent_path();
     if (Simulating(flags))
         log.Note("Simulate: std::filesystem::create_directories");
     else if (fs::create_directories(targetParent))
-        log.Info("Created directory \"", PathText(targetParent), "\"");
+        log.Info("Created directory \"", LogPath(targetParent), "\"");
 
     if (IsRealDirectory(source))
         MoveDirectory(source, target, flags, log);
@@ -114,7 +114,7 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
 {
     if (!IsRealDirectory(entry))
     {
-        log.Warning("Deleting \"", PathText(entry), "\"");
+        log.Warning("Deleting \"", LogPath(entry), "\"");
         if (Simulating(flags))
         {
             log.Note("Simulate: std::filesystem::remove");
@@ -125,7 +125,7 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
         return;
     }
 
-    log.Info("Recursively deleting directory \"", PathText(entry), "\"");
+    log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
     for (const fs::path& child : ListDirectory(entry))
         DeleteEntry(entry / child.filename(), flags, log);
     if (Simulating(flags))

@@ -3,45 +3,79 @@
 #include <wx/html/htmlwin.h>
 #include <wx/string.h>
 
+#include "Utf8Text.h"
+
 namespace
 {
 
-constexpr std::string_view DocumentOpening = "<html><body>\n";
-constexpr std::string_view DocumentClosing = "</body></html>\n";
-
-constexpr std::string_view InfoOpening = "<font face=\"Courier New\">";
-constexpr std::string_view InfoClosing = "</font><br />\n";
-constexpr std::string_view WarningOpening = "<font face=\"Courier New\" color=\"#ffaa00\">";
-constexpr std::string_view WarningClosing = "</font><br />\n";
-constexpr std::string_view ErrorOpening = "<font face=\"Courier New\" color=\"#ff0000\"><b>";
-constexpr std::string_view ErrorClosing = "</b></font><br />\n";
-constexpr std::string_view NoteOpening = "<font face=\"Courier New\" color=\"#aa55ff\"><i>";
-constexpr std::string_view NoteClosing = "</i></font><br />\n";
-
-// Log text is UTF-8 (paths enter it as their UTF-8 text). Text that is not valid UTF-8 is
-// taken in the toolkit's default narrow encoding instead.
-wxString ToViewText(std::string_view fragment)
+// Hands the whole document to an HTML view in one AppendToPage once it is complete: the view
+// parses and lays out its whole page on every append.
+class HtmlViewSink : public LogSink
 {
-    wxString text = wxString::FromUTF8(fragment.data(), fragment.size());
-    if (text.empty() && !fragment.empty())
-        text = wxString(fragment.data(), fragment.size());
-    return text;
-}
+public:
+    explicit HtmlViewSink(wxHtmlWindow* view) : m_view(view) {}
+
+    void Opened() override { m_document += LogDocumentOpening; }
+    void Line(LogStyle, const std::string&, const std::string& fragment) override
+    {
+        m_document += fragment;
+    }
+    void Closed() override
+    {
+        m_document += LogDocumentClosing;
+        m_view->AppendToPage(wxString::FromUTF8(m_document.data(), m_document.size()));
+    }
+
+private:
+    wxHtmlWindow* m_view;
+    std::string m_document;
+};
 
 } // namespace
 
-InstallLog::InstallLog(wxHtmlWindow* view)
-    : m_view(view), m_document(std::make_unique<wxString>())
+std::string_view LogLineOpening(LogStyle style)
 {
-    Append(DocumentOpening);
+    switch (style)
+    {
+    case LogStyle::Info: return "<font face=\"Courier New\">";
+    case LogStyle::Warning: return "<font face=\"Courier New\" color=\"#ffaa00\">";
+    case LogStyle::Error: return "<font face=\"Courier New\" color=\"#ff0000\"><b>";
+    case LogStyle::Note: return "<font face=\"Courier New\" color=\"#aa55ff\"><i>";
+    }
+    return {};
+}
+
+std::string_view LogLineClosing(LogStyle style)
+{
+    switch (style)
+    {
+    case LogStyle::Info:
+    case LogStyle::Warning: return "</font><br />\n";
+    case LogStyle::Error: return "</b></font><br />\n";
+    case LogStyle::Note: return "</i></font><br />\n";
+    }
+    return {};
+}
+
+InstallLog::InstallLog(wxHtmlWindow* view)
+    : m_ownedSink(std::make_unique<HtmlViewSink>(view)), m_sink(m_ownedSink.get())
+{
+    m_document += LogDocumentOpening;
+    m_sink->Opened();
+}
+
+InstallLog::InstallLog(LogSink& sink) : m_sink(&sink)
+{
+    m_document += LogDocumentOpening;
+    m_sink->Opened();
 }
 
 InstallLog::~InstallLog()
 {
     try
     {
-        Append(DocumentClosing);
-        m_view->AppendToPage(*m_document);
+        m_document += LogDocumentClosing;
+        m_sink->Closed();
     }
     catch (...)
     {
@@ -49,19 +83,33 @@ InstallLog::~InstallLog()
     }
 }
 
-void InstallLog::Info(const std::string& text) { Write(InfoOpening, text, InfoClosing); }
-void InstallLog::Warning(const std::string& text) { Write(WarningOpening, text, WarningClosing); }
-void InstallLog::Error(const std::string& text) { Write(ErrorOpening, text, ErrorClosing); }
-void InstallLog::Note(const std::string& text) { Write(NoteOpening, text, NoteClosing); }
+void InstallLog::Info(const std::string& text) { Write(LogStyle::Info, text); }
+void InstallLog::Warning(const std::string& text) { Write(LogStyle::Warning, text); }
+void InstallLog::Error(const std::string& text) { Write(LogStyle::Error, text); }
+void InstallLog::Note(const std::string& text) { Write(LogStyle::Note, text); }
 
-void InstallLog::Write(std::string_view before, const std::string& text, std::string_view after)
+void InstallLog::SetProgressTotal(std::size_t total)
 {
-    Append(before);
-    Append(text);
-    Append(after);
+    m_progressTotal = total;
+    m_sink->Progress(m_progressDone, m_progressTotal);
 }
 
-void InstallLog::Append(std::string_view fragment)
+void InstallLog::AdvanceProgress(std::size_t units)
 {
-    *m_document += ToViewText(fragment);
+    m_progressDone += units;
+    m_sink->Progress(m_progressDone, m_progressTotal);
+}
+
+void InstallLog::Write(LogStyle style, const std::string& text)
+{
+    // Text that is not UTF-8 (a system's message naming a file, say) would blank the whole
+    // line in the view; it arrives with replacement characters instead.
+    const std::string valid = velt::detail::ValidUtf8(text);
+    std::string fragment;
+    fragment.reserve(valid.size() + 64);
+    fragment += LogLineOpening(style);
+    fragment += valid;
+    fragment += LogLineClosing(style);
+    m_document += fragment;
+    m_sink->Line(style, valid, fragment);
 }

@@ -25,10 +25,16 @@ const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }
 void InstallMod(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
                 InstallLog& log)
 {
+    RunInstall(installDir, documentsDir, flags, log);
+}
+
+RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
+                      InstallFlags flags, InstallLog& log)
+{
     const fs::path veltDocumentsDir = documentsDir / DocumentsFolderName;
-    log.Info("Sims 4 Install Dir: ", PathText(installDir));
-    log.Info("Sims 4 Documents Dir: ", PathText(documentsDir));
-    log.Info("VELT Documents Dir: ", PathText(veltDocumentsDir));
+    log.Info("Sims 4 Install Dir: ", LogPath(installDir));
+    log.Info("Sims 4 Documents Dir: ", LogPath(documentsDir));
+    log.Info("VELT Documents Dir: ", LogPath(veltDocumentsDir));
 
     // Read only by the failure report; a directory not tested yet reads as invalid there.
     bool installDirValid = false;
@@ -87,11 +93,12 @@ void InstallMod(const fs::path& installDir, const fs::path& documentsDir, Instal
         log.Error("Installer failed!: ", failure.what());
         log.Info("Further Information: Install Dir Valid? ", YesNo(installDirValid),
                  ". Docs Dir Valid? ", YesNo(documentsDirValid), ".");
-        return;
+        return RunOutcome::Failed;
     }
 
     log.Info("Installation complete. Looks like everything worked ok.");
     if ((flags & Simulate) != 0)
         log.Note("Simulate: This is the end of the simulated installation. Absolutely nothing "
                  "was changed.");
+    return RunOutcome::Completed;
 }

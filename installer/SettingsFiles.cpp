@@ -99,7 +99,7 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     if (Simulating(flags))
     {
-        log.Note("Simulate: Modify Sims 4 configuration file \"", PathText(optionsFile), "\"");
+        log.Note("Simulate: Modify Sims 4 configuration file \"", LogPath(optionsFile), "\"");
         return false;
     }
 

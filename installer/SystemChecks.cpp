@@ -29,14 +29,14 @@ bool CheckD3D11Support()
 
 bool TestLoadLibrary(InstallLog& log, const fs::path& library)
 {
-    log.Info("Testing loading library \"", PathText(library), "\"...");
+    log.Info("Testing loading library \"", LogPath(library), "\"...");
     const std::uint32_t error = Checks().TestLoadLibrary(library);
     if (error == 0)
     {
         log.Info("Loading succeeded.");
         return true;
     }
-    log.Error("Unable to load library \"", PathText(library), "\". Error code: ", error);
+    log.Error("Unable to load library \"", LogPath(library), "\". Error code: ", error);
     return false;
 }
 
@@ -56,13 +56,13 @@ bool CheckRequisiteLibraries(const fs::path& installDir, InstallLog& log)
         fs::path candidate;
         if (const std::optional<fs::path> local = Checks().FindEntry(localDir, name))
         {
-            log.Info("A local DLL was found. Using \"", PathText(*local), "\" for library \"",
+            log.Info("A local DLL was found. Using \"", LogPath(*local), "\" for library \"",
                      name, "\"");
             candidate = *local;
         }
         else if (const std::optional<fs::path> system = Checks().FindEntry(*systemDir, name))
         {
-            log.Info("System DLL found. Using \"", PathText(*system), "\" for library \"", name,
+            log.Info("System DLL found. Using \"", LogPath(*system), "\" for library \"", name,
                      "\"");
             candidate = *system;
         }

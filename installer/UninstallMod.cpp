@@ -1,5 +1,7 @@
 #include "velt/Installer.h"
 
+#include <exception>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -14,7 +16,7 @@ void RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log
 {
     if (!fs::exists(fs::symlink_status(target)))
     {
-        log.Warning("Nothing to remove at \"", PathText(target), "\"");
+        log.Warning("Nothing to remove at \"", LogPath(target), "\"");
         return;
     }
     DeleteEntry(target, flags, log);
@@ -35,4 +37,19 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
     if ((flags & Simulate) != 0)
         log.Note("Simulate: This is the end of the simulated uninstallation. Absolutely nothing "
                  "was changed.");
+}
+
+RunOutcome RunUninstall(const fs::path& installDir, const fs::path& documentsDir,
+                        InstallFlags flags, InstallLog& log)
+{
+    try
+    {
+        UninstallMod(installDir, documentsDir, flags, log);
+    }
+    catch (const std::exception& failure)
+    {
+        log.Error("Uninstaller failed!: ", failure.what());
+        return RunOutcome::Failed;
+    }
+    return RunOutcome::Completed;
 }

@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <velt/Version.h>
+
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
 #include "PageLayout.h"
@@ -12,8 +14,8 @@
 namespace
 {
 
-constexpr int MajorVersion = 0;
-constexpr int MinorVersion = 2;
+constexpr int MajorVersion = VELT_VERSION_MAJOR;
+constexpr int MinorVersion = VELT_VERSION_MINOR;
 
 const velt::wizard::Question D3D11Unsupported{
     "D3D11 Unsupported",

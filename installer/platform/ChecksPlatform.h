@@ -30,6 +30,9 @@ public:
     // reason other than "not found" throw std::filesystem::filesystem_error.
     virtual std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
                                                            const std::string& name) = 0;
+    // True while The Sims 4 runs: on Windows a process whose image is TS4_x64.exe, on Linux a
+    // process whose command line names TS4_x64.exe (the game under Wine or Proton).
+    virtual bool IsGameRunning() = 0;
 };
 
 ChecksPlatform& NativeChecksPlatform();

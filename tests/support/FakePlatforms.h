@@ -69,6 +69,7 @@ class FakeChecks : public velt::platform::ChecksPlatform
 {
 public:
     bool d3d11Supported = true;
+    bool gameRunning = false;
     std::optional<std::filesystem::path> systemDirectory;
     std::map<std::filesystem::path, std::uint32_t> failingLoads;
     std::vector<std::filesystem::path> loadsTested;
@@ -88,6 +89,7 @@ public:
         return std::filesystem::exists(library) ? 0u : 126u;
     }
     std::optional<std::filesystem::path> SystemDirectory() override { return systemDirectory; }
+    bool IsGameRunning() override { return gameRunning; }
     std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
                                                    const std::string& name) override
     {

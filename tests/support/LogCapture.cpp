@@ -48,7 +48,7 @@ LogLine WarningLine(std::string text) { return {LogStyle::Warning, std::move(tex
 LogLine ErrorLine(std::string text) { return {LogStyle::Error, std::move(text)}; }
 LogLine NoteLine(std::string text) { return {LogStyle::Note, std::move(text)}; }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + PathText(path) + "\""; }
+std::string Quoted(const std::filesystem::path& path) { return "\"" + LogPath(path) + "\""; }
 
 std::vector<LogLine> Concat(std::initializer_list<std::vector<LogLine>> groups)
 {

@@ -14,8 +14,6 @@
 class wxFrame;
 class wxHtmlWindow;
 
-enum class LogStyle { Info, Warning, Error, Note };
-
 struct LogLine
 {
     LogStyle style;

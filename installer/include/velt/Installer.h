@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <filesystem>
@@ -39,19 +40,54 @@ public:
 
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view utf8);
+// A path as it enters a log line: its UTF-8 text with every sequence that is not valid UTF-8
+// replaced by U+FFFD, and escaped as HTML text, so a file name never reads as markup.
+std::string LogPath(const std::filesystem::path& path);
 
 // ---------------------------------------------------------------------------------------------
-// The installation log: an HTML document written into a wxHtmlWindow.
+// The installation log.
 //
-// The document (opening markup, one fragment per line, closing markup) is handed to the view in
-// a single AppendToPage when the log is destroyed: the view parses and lays out its whole page
-// on every append, so appending fragment by fragment grows quadratically with the log and
-// freezes the wizard on a large package.
+// The engine writes whole lines into an InstallLog; the log composes the HTML document (the
+// opening markup, one fragment per line, the closing markup) and hands each line to a sink,
+// which shows, prints or keeps it. The engine never knows where its lines go.
+
+enum class LogStyle
+{
+    Info,
+    Warning,
+    Error,
+    Note,
+};
+
+// The markup written before and after a line's text in each style.
+std::string_view LogLineOpening(LogStyle style);
+std::string_view LogLineClosing(LogStyle style);
+inline constexpr std::string_view LogDocumentOpening = "<html><body>\n";
+inline constexpr std::string_view LogDocumentClosing = "</body></html>\n";
+
+// Where a log's lines go. Called on the thread that writes the log.
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+
+    // The document's opening markup has been written.
+    virtual void Opened() {}
+    // One line: its style, its text as the engine wrote it, and the HTML fragment (opening
+    // markup, text, closing markup) that stands for it in the document.
+    virtual void Line(LogStyle style, const std::string& text, const std::string& fragment) = 0;
+    // The run's progress: `done` of `total` units of work (total 0: not known yet).
+    virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
+    // The closing markup has been written; the document is complete.
+    virtual void Closed() {}
+};
 
 class InstallLog
 {
 public:
+    // Hands the whole document to the view in one AppendToPage when the log is destroyed.
     explicit InstallLog(wxHtmlWindow* view);
+    explicit InstallLog(LogSink& sink);
     ~InstallLog();
 
     InstallLog(const InstallLog&) = delete;
@@ -80,13 +116,22 @@ public:
         return stream.str();
     }
 
-private:
-    void Write(std::string_view before, const std::string& text, std::string_view after);
-    void Append(std::string_view fragment);
+    // Progress of the run, for a sink that shows it. The total is set once the work is known
+    // (the package's entries counted); each unit of work done advances it by one.
+    void SetProgressTotal(std::size_t total);
+    void AdvanceProgress(std::size_t units = 1);
 
-    wxHtmlWindow* m_view;
-    // The fragments converted for the view, in the order they were written.
-    std::unique_ptr<wxString> m_document;
+    // The HTML document so far, in UTF-8: the bytes the view receives.
+    const std::string& Document() const { return m_document; }
+
+private:
+    void Write(LogStyle style, const std::string& text);
+
+    std::unique_ptr<LogSink> m_ownedSink;
+    LogSink* m_sink;
+    std::string m_document;
+    std::size_t m_progressDone = 0;
+    std::size_t m_progressTotal = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -147,3 +192,23 @@ void InstallMod(const std::filesystem::path& installDir, const std::filesystem::
                 InstallFlags flags, InstallLog& log);
 void UninstallMod(const std::filesystem::path& installDir,
                   const std::filesystem::path& documentsDir, InstallFlags flags, InstallLog& log);
+
+// How a run ended, for callers that must tell it apart (a script's exit status).
+enum class RunOutcome
+{
+    // The run went to its end; the log holds its completion line.
+    Completed,
+    // The run failed; the log holds its failure report.
+    Failed,
+    // A check refused the run before anything changed (the game running, a refused package).
+    Refused,
+};
+
+// InstallMod and UninstallMod, telling how the run ended. RunUninstall reports a failure in
+// the log and returns Failed where UninstallMod lets the exception pass.
+RunOutcome RunInstall(const std::filesystem::path& installDir,
+                      const std::filesystem::path& documentsDir, InstallFlags flags,
+                      InstallLog& log);
+RunOutcome RunUninstall(const std::filesystem::path& installDir,
+                        const std::filesystem::path& documentsDir, InstallFlags flags,
+                        InstallLog& log);

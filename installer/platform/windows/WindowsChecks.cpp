@@ -83,6 +83,9 @@ public:
             return entry;
         return std::nullopt;
     }
+
+    // Not answered yet: a stand-in that says the game is not running.
+    bool IsGameRunning() override { return false; }
 };
 
 } // namespace

@@ -24,6 +24,8 @@ public:
 
 private:
     std::filesystem::path m_prefix;
+    // Not answered yet: a stand-in that says the game is not running.
+    bool IsGameRunning() override { return false; }
 };
 
 } // namespace velt::platform::wine
