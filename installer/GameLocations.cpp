@@ -52,6 +52,14 @@ constexpr LocalizedGameFolder LocalizedGameFolders[] = {
     {L"Dutch", L"nl", "De Sims 4"},
 };
 constexpr std::string_view DefaultGameFolderName = "The Sims 4";
+// Every name the game gives its documents folder, tried in this order when the locale's own
+// name finds none.
+constexpr std::string_view GameFolderNamesInOrder[] = {
+    "The Sims 4", "Die Sims 4", "Les Sims 4", "Los Sims 4", "De Sims 4",
+};
+
+// The game's folder in a Steam library.
+const fs::path SteamGameFolder = fs::path("steamapps") / "common" / "The Sims 4";
 
 std::string_view GameFolderNameForLocale(std::wstring_view localeName)
 {
@@ -86,8 +94,12 @@ void ForgetUserDocumentsDir()
 std::optional<fs::path> ReadInstallDirFromRegistry()
 {
     auto& locations = Locations();
-    const std::optional<std::wstring> installDir = locations.ReadMachineRegistryString(
-        std::wstring(InstallDirRegistryKey), std::wstring(InstallDirRegistryValue));
+    const std::wstring key(InstallDirRegistryKey);
+    const std::wstring value(InstallDirRegistryValue);
+    std::optional<std::wstring> installDir = locations.ReadMachineRegistryString(key, value);
+    // A 32-bit installer of the game writes its key where 32-bit programs see it.
+    if (!installDir)
+        installDir = locations.ReadMachineRegistryString32(key, value);
     if (!installDir)
         return std::nullopt;
     return locations.NativePath(*installDir);
@@ -113,12 +125,27 @@ std::optional<fs::path> SearchDrivesForInstallDir()
     return std::nullopt;
 }
 
+std::optional<fs::path> SearchSteamLibrariesForInstallDir()
+{
+    for (const fs::path& library : Locations().SteamLibraries())
+    {
+        fs::path candidate = library / SteamGameFolder;
+        if (IsValidGameInstallDir(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 std::optional<fs::path> FindGameInstallDir()
 {
     // The registry names the folder the game's own installer chose; it is trusted untested.
     if (std::optional<fs::path> installDir = ReadInstallDirFromRegistry())
         return installDir;
-    return SearchDrivesForInstallDir();
+    if (std::optional<fs::path> installDir = SearchDrivesForInstallDir())
+        return installDir;
+    // Steam under Proton writes no registry value and keeps the game outside the prefix's
+    // drives; it comes last so that it never changes what the searches above find.
+    return SearchSteamLibrariesForInstallDir();
 }
 
 const fs::path& GetUserDocumentsDir()
@@ -141,9 +168,20 @@ std::optional<fs::path> FindGameDocumentsDir()
         throw std::runtime_error("Unable to get system locale?!");
     const std::string_view folderName = GameFolderNameForLocale(*localeName);
 
-    fs::path candidate = GetUserDocumentsDir() / PublisherFolderName / folderName;
+    const fs::path publisherFolder = GetUserDocumentsDir() / PublisherFolderName;
+    fs::path candidate = publisherFolder / folderName;
     if (IsValidGameDocumentsDir(candidate))
         return candidate;
+    // Windows names locales with their region ("de-DE"), which the table never matches, so the
+    // game's folder may still be under another of its names.
+    for (const std::string_view otherName : GameFolderNamesInOrder)
+    {
+        if (otherName == folderName)
+            continue;
+        candidate = publisherFolder / otherName;
+        if (IsValidGameDocumentsDir(candidate))
+            return candidate;
+    }
     return std::nullopt;
 }
 

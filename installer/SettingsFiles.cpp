@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "ReplacementFile.h"
+#include "platform/LocationsPlatform.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
+using velt::platform::Locations;
 
 namespace
 {
@@ -73,12 +75,24 @@ void OverwriteByte(std::fstream& stream, std::size_t offset, char value)
     stream.close();
 }
 
+// Corvane runs as a Windows program and reads the directory as Windows names it: under Wine,
+// through one of the prefix's drives. Without such a drive it gets the path as it is.
+std::string CorvanePath(const fs::path& installDir, InstallLog& log)
+{
+    if (std::optional<std::string> windows = Locations().WindowsPathText(installDir))
+        return std::move(*windows);
+    log.Warning("No drive of the Wine prefix reaches \"", LogPath(installDir),
+                "\": Corvane may not find the game there.");
+    return PathText(installDir);
+}
+
 } // namespace
 
 void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
                           InstallFlags flags, InstallLog& log)
 {
     log.Info("Writing VELT Corvane settings file...");
+    const std::string corvaneInstallDir = CorvanePath(installDir, log);
     if (Simulating(flags))
     {
         log.Note("Simulate: Write inital settings file for Corvane");
@@ -89,7 +103,7 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     // Set before opening, so that a file that cannot be created throws too.
     settings.exceptions(std::ios::failbit | std::ios::badbit);
     settings.open(documentsFolder / CorvaneSettingsName);
-    settings << "[general]\ninstallDirectory = " << std::quoted(PathText(installDir));
+    settings << "[general]\ninstallDirectory = " << std::quoted(corvaneInstallDir);
     settings.close();
 }
 

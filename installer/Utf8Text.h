@@ -13,4 +13,8 @@ std::string ValidUtf8(std::string_view text);
 // The text with the characters that HTML gives a meaning escaped as entities.
 std::string EscapeHtml(std::string_view text);
 
+// UTF-8 as wide text (UTF-16 where wchar_t is 16 bits), whatever the C locale: a sequence that
+// is not UTF-8 becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+
 } // namespace velt::detail

@@ -50,7 +50,30 @@ void ChooseDirectory(wxWindow& wizard, wxTextCtrl& field, const char* prompt,
 
 fs::path PathFromField(const wxString& text)
 {
-    return PathFromText(text.utf8_string());
+    return PathFromUserText(text.utf8_string());
+}
+
+wxString MissingMachineMessage(const std::vector<std::string>& placesLooked)
+{
+    wxString message = "Unable to Find a Wine Prefix.\n\nThe Sims 4 runs inside a Wine or Proton "
+                       "prefix, and the installer found none. It looked at:\n";
+    for (const std::string& place : placesLooked)
+        message += "\n    " + wxString::FromUTF8(place);
+    message += "\n\nStart the installer with WINEPREFIX set to the game's prefix "
+               "(WINEPREFIX=/path/to/prefix velt-installer), or run the game once through Steam "
+               "so that its Proton prefix exists, then open the installer again. You can also "
+               "choose both directories yourself.";
+    return message;
+}
+
+bool CheckWindowsMachine()
+{
+    const WindowsMachineSearch machine = FindWindowsMachine();
+    if (machine.found)
+        return true;
+    wxMessageBox(MissingMachineMessage(machine.placesLooked), MissingMachineCaption,
+                 wxICON_ERROR);
+    return false;
 }
 
 wxString FieldFromPath(const fs::path& path)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -38,12 +40,22 @@ struct DirectoryPageTexts
     Question invalidDocumentsDir;
 };
 
-// A field's text is the path, unchanged; a path is shown as its native text.
+// A field's text is the path, unchanged, except that under Wine a Windows path with one of the
+// prefix's drive letters is mapped into the prefix; a path is shown as its native text.
 std::filesystem::path PathFromField(const wxString& text);
 wxString FieldFromPath(const std::filesystem::path& path);
 
 // Returns the button the user answered with, wxID_YES or wxID_NO.
 int Ask(wxWindow& wizard, const Question& question);
+
+// When there is no Windows machine to inspect (Linux without a Wine prefix), tells the user in
+// one box where it was looked for and how to point the program at one, and returns false: the
+// probes and searches that would follow could only fail. True when the machine is there.
+bool CheckWindowsMachine();
+
+// The box's text for the places looked at.
+wxString MissingMachineMessage(const std::vector<std::string>& placesLooked);
+inline constexpr const char* MissingMachineCaption = "No Wine Prefix Found";
 
 // Puts each directory the engine finds into its field, replacing what the field held. A
 // directory that is not found is announced, and its field keeps its text.

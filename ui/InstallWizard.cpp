@@ -112,6 +112,8 @@ void InstallWizard::ExitProgram()
 
 void InstallWizard::DetectDirectories()
 {
+    if (!velt::wizard::CheckWindowsMachine())
+        return;
     if (!CheckD3D11Support() && velt::wizard::Ask(*this, D3D11Unsupported) == wxID_NO)
     {
         ExitProgram();

@@ -88,6 +88,8 @@ void UninstallWizard::OnChooseDocumentsDir(wxCommandEvent&)
 
 void UninstallWizard::DetectDirectories()
 {
+    if (!velt::wizard::CheckWindowsMachine())
+        return;
     velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts);
 }
 

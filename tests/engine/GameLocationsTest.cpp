@@ -106,6 +106,77 @@ TEST_F(GameLocationsTest, RegistryAnswerIsReturnedUntestedAndNoDriveIsSearched)
     EXPECT_TRUE(locations.drivesTouched.empty());
 }
 
+TEST_F(GameLocationsTest, The32BitRegistryViewAnswersOnlyWhenThe64BitOneHasNoValue)
+{
+    AddDrive(L'C');
+    InstallGameAt(locations.driveRoots[L'C'] / EaLocation);
+    const std::wstring view64 = L"D:\\Games64\\The Sims 4";
+    const std::wstring view32 = L"E:\\Games32\\The Sims 4";
+
+    struct Case
+    {
+        const char* what;
+        std::optional<std::wstring> in64;
+        std::optional<std::wstring> in32;
+        std::optional<std::wstring> found;
+        int queries32;
+    };
+    const Case cases[] = {
+        {"64-bit view only", view64, std::nullopt, view64, 0},
+        {"both views: 64-bit wins", view64, view32, view64, 0},
+        {"32-bit view only", std::nullopt, view32, view32, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        locations.registryInstallDir = c.in64;
+        locations.registryInstallDir32 = c.in32;
+        locations.registryQueries32 = 0;
+
+        const std::optional<fs::path> installDir = FindGameInstallDir();
+        ASSERT_TRUE(installDir.has_value());
+        EXPECT_EQ(installDir->wstring(), *c.found);
+        EXPECT_EQ(locations.registryQueries32, c.queries32);
+        EXPECT_EQ(locations.driveMaskQueries, 0) << "the registry's answer is enough";
+    }
+    EXPECT_EQ(locations.lastSubKey32, L"SOFTWARE\\Maxis\\The Sims 4");
+    EXPECT_EQ(locations.lastValueName32, L"Install Dir");
+
+    // Neither view: the drive search runs.
+    locations.registryInstallDir.reset();
+    locations.registryInstallDir32.reset();
+    EXPECT_EQ(FindGameInstallDir(), locations.driveRoots[L'C'] / NativeText(EaLocation));
+}
+
+TEST_F(GameLocationsTest, SteamLibrariesComeAfterTheRegistryAndTheDriveSearch)
+{
+    const auto library = [&](const char* name) { return tree.MakeDir(fs::path("libraries") / name); };
+    const fs::path empty = library("empty");
+    const fs::path halfInstalled = library("half");
+    const fs::path withGame = library("with game");
+    const fs::path alsoWithGame = library("also with game");
+    tree.MakeDir("libraries/half/steamapps/common/The Sims 4/Game/Bin");
+    InstallGameAt(withGame / "steamapps/common/The Sims 4");
+    InstallGameAt(alsoWithGame / "steamapps/common/The Sims 4");
+    locations.steamLibraries = {empty, halfInstalled, withGame, alsoWithGame};
+
+    // The first library that holds the game's executable.
+    EXPECT_EQ(FindGameInstallDir(), withGame / "steamapps" / "common" / "The Sims 4");
+    EXPECT_EQ(SearchSteamLibrariesForInstallDir(), withGame / "steamapps" / "common" / "The Sims 4");
+
+    // A game the drive search finds is still the answer, as is the registry's.
+    AddDrive(L'D');
+    InstallGameAt(locations.driveRoots[L'D'] / GamesLocation);
+    EXPECT_EQ(FindGameInstallDir()->string(), Expected(L'D', GamesLocation));
+    locations.registryInstallDir = L"F:\\Registered";
+    EXPECT_EQ(FindGameInstallDir(), fs::path(L"F:\\Registered"));
+
+    locations.registryInstallDir.reset();
+    locations.driveMask = 0;
+    locations.steamLibraries = {empty, halfInstalled};
+    EXPECT_EQ(FindGameInstallDir(), std::nullopt);
+}
+
 TEST(GameLocationsDriveSearch, FindsEachLocationWithItsTrailingSeparator)
 {
     for (const char* location : {EaLocation, SteamLocation, GamesLocation, OriginLocation})
@@ -283,15 +354,47 @@ TEST_F(GameLocationsTest, LocaleNameChoosesTheDocumentsFolderName)
     }
 }
 
-TEST_F(GameLocationsTest, OnlyTheLocalizedFolderIsTried)
+TEST_F(GameLocationsTest, TheLocalesFolderComesFirstThenEveryOtherNameInOrder)
 {
-    locations.documentsFolder = tree.MakeDir("Documents");
-    locations.localeName = L"es";
-    // The Spanish folder exists but lacks the options file; the English one is complete.
-    tree.MakeDir("Documents/Electronic Arts/Los Sims 4/Mods");
-    MakeGameDocumentsDir("Documents/Electronic Arts/The Sims 4");
+    const fs::path documents = tree.MakeDir("Documents");
+    locations.documentsFolder = documents;
+    const fs::path publisher = documents / "Electronic Arts";
 
-    EXPECT_EQ(FindGameDocumentsDir(), std::nullopt);
+    struct Case
+    {
+        const char* what;
+        const wchar_t* locale;
+        // Folders that qualify; each other name is a folder with Mods but no Options.ini.
+        std::vector<const char*> complete;
+        std::optional<const char*> found;
+    };
+    const Case cases[] = {
+        {"the locale's folder wins over an earlier name", L"es", {"The Sims 4", "Los Sims 4"},
+         "Los Sims 4"},
+        {"Windows' de-DE finds the German folder", L"de-DE", {"Die Sims 4"}, "Die Sims 4"},
+        {"the locale's folder incomplete: the first complete other name", L"es",
+         {"Les Sims 4", "The Sims 4"}, "The Sims 4"},
+        {"the names in their order", L"en-US", {"De Sims 4", "Los Sims 4", "Les Sims 4"},
+         "Les Sims 4"},
+        {"the last name", L"fr", {"De Sims 4"}, "De Sims 4"},
+        {"no folder complete", L"de-DE", {}, std::nullopt},
+    };
+    const char* const allNames[] = {"The Sims 4", "Die Sims 4", "Les Sims 4", "Los Sims 4",
+                                    "De Sims 4"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(publisher);
+        for (const char* name : allNames)
+            tree.MakeDir(fs::path("Documents/Electronic Arts") / name / "Mods");
+        for (const char* name : c.complete)
+            MakeGameDocumentsDir(fs::path("Documents/Electronic Arts") / name);
+        locations.localeName = c.locale;
+
+        const std::optional<fs::path> expected =
+            c.found ? std::optional<fs::path>(publisher / *c.found) : std::nullopt;
+        EXPECT_EQ(FindGameDocumentsDir(), expected);
+    }
 }
 
 TEST_F(GameLocationsTest, LocaleFailureIsAPlainRuntimeErrorRaisedBeforeTheDocumentsQuery)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystemAbilities.h"
+#include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -240,6 +241,8 @@ const LogLine WritingLine = InfoLine("Writing VELT Corvane settings file...");
 
 TEST(WriteCorvaneSettings, WritesTheInstallDirectoryQuoted)
 {
+    // Paths stay as they are, as on Windows.
+    FakePlatform platform;
     struct Case
     {
         const char* installDir;
@@ -269,6 +272,7 @@ TEST(WriteCorvaneSettings, WritesTheInstallDirectoryQuoted)
 
 TEST(WriteCorvaneSettings, SecondRunReplacesTheFirst)
 {
+    FakePlatform platform;
     TempTree tree;
     LogCapture capture;
     const fs::path velt = tree.MakeDir("VELT");
@@ -282,6 +286,7 @@ TEST(WriteCorvaneSettings, SecondRunReplacesTheFirst)
 
 TEST(WriteCorvaneSettings, SimulationTouchesNothing)
 {
+    FakePlatform platform;
     TempTree tree;
     LogCapture capture;
     const fs::path velt = tree.MakeDir("VELT");
@@ -298,6 +303,7 @@ TEST(WriteCorvaneSettings, SimulationTouchesNothing)
 
 TEST(WriteCorvaneSettings, UnwritableFolderRaisesTheStreamError)
 {
+    FakePlatform platform;
     TempTree tree;
     tree.Write("a file", "not a folder");
     for (const char* folder : {"missing", "a file"})

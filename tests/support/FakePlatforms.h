@@ -18,10 +18,14 @@ class FakeLocations : public velt::platform::LocationsPlatform
 {
 public:
     std::optional<std::wstring> registryInstallDir;
+    // The value in the 32-bit registry view.
+    std::optional<std::wstring> registryInstallDir32;
     std::uint32_t driveMask = 0;
     std::map<wchar_t, std::filesystem::path> driveRoots;
     std::optional<std::filesystem::path> documentsFolder;
     std::optional<std::wstring> localeName = L"en-US";
+    std::vector<std::filesystem::path> steamLibraries;
+    WindowsMachineSearch machine{true, {}};
 
     int registryQueries = 0;
     int driveMaskQueries = 0;
@@ -54,10 +58,29 @@ public:
         return documentsFolder;
     }
     std::optional<std::wstring> SystemDefaultLocaleName() override { return localeName; }
+    std::optional<std::wstring> ReadMachineRegistryString32(const std::wstring& subKey,
+                                                            const std::wstring& valueName) override
+    {
+        ++registryQueries32;
+        lastSubKey32 = subKey;
+        lastValueName32 = valueName;
+        return registryInstallDir32;
+    }
     std::filesystem::path NativePath(const std::wstring& windowsPath) override
     {
         return std::filesystem::path(windowsPath);
     }
+    // Paths are Windows paths already, as on Windows.
+    std::optional<std::string> WindowsPathText(const std::filesystem::path& native) override
+    {
+        return PathText(native);
+    }
+    std::vector<std::filesystem::path> SteamLibraries() override { return steamLibraries; }
+    WindowsMachineSearch FindMachine() override { return machine; }
+
+    int registryQueries32 = 0;
+    std::wstring lastSubKey32;
+    std::wstring lastValueName32;
 
     std::wstring lastSubKey;
     std::wstring lastValueName;

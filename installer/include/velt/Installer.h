@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class wxHtmlWindow;
 class wxString;
@@ -153,6 +154,25 @@ std::optional<std::filesystem::path> FindGameInstallDir();
 std::optional<std::filesystem::path> FindGameDocumentsDir();
 bool IsValidGameInstallDir(const std::filesystem::path& dir);
 bool IsValidGameDocumentsDir(const std::filesystem::path& dir);
+
+// Where the game's installation directory may also be: the game's folder in each Steam
+// library the system knows (none on Windows, where the registry names it).
+std::optional<std::filesystem::path> SearchSteamLibrariesForInstallDir();
+
+// The Windows machine the engine inspects: Windows itself, or under Wine a prefix, which may be
+// missing altogether.
+struct WindowsMachineSearch
+{
+    bool found = true;
+    // Each place looked at, as a line for the user: a folder, or what a variable held.
+    std::vector<std::string> placesLooked;
+};
+WindowsMachineSearch FindWindowsMachine();
+
+// A directory as the user types it. Where Windows is a Wine prefix, a path with one of the
+// prefix's drive letters ("C:\Program Files\...", as the game's launcher shows it) is mapped
+// into the prefix; any other text is the path unchanged.
+std::filesystem::path PathFromUserText(std::string_view utf8);
 
 std::optional<std::filesystem::path> ReadInstallDirFromRegistry();
 std::optional<std::filesystem::path> SearchDrivesForInstallDir();

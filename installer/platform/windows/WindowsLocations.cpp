@@ -24,17 +24,13 @@ public:
     std::optional<std::wstring> ReadMachineRegistryString(const std::wstring& subKey,
                                                           const std::wstring& valueName) override
     {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return std::nullopt;
-        wchar_t buffer[RegistryValueBufferBytes / sizeof(wchar_t)] = {};
-        DWORD byteCount = RegistryValueBufferBytes;
-        const LSTATUS status = RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr,
-                                                reinterpret_cast<LPBYTE>(buffer), &byteCount);
-        RegCloseKey(key);
-        if (status != ERROR_SUCCESS)
-            return std::nullopt;
-        return windows::RegistryStringText(buffer, byteCount);
+        return ReadValue(subKey, valueName, KEY_READ);
+    }
+
+    std::optional<std::wstring> ReadMachineRegistryString32(const std::wstring& subKey,
+                                                            const std::wstring& valueName) override
+    {
+        return ReadValue(subKey, valueName, KEY_READ | KEY_WOW64_32KEY);
     }
 
     std::uint32_t LogicalDrives() override { return GetLogicalDrives(); }
@@ -61,6 +57,34 @@ public:
     }
 
     fs::path NativePath(const std::wstring& windowsPath) override { return fs::path(windowsPath); }
+
+    std::optional<std::string> WindowsPathText(const fs::path& native) override
+    {
+        return PathText(native);
+    }
+
+    // The registry names the game's folder here; Steam's libraries add nothing.
+    std::vector<fs::path> SteamLibraries() override { return {}; }
+
+    // The machine is this one.
+    WindowsMachineSearch FindMachine() override { return {true, {}}; }
+
+private:
+    static std::optional<std::wstring> ReadValue(const std::wstring& subKey,
+                                                 const std::wstring& valueName, REGSAM access)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, access, &key) != ERROR_SUCCESS)
+            return std::nullopt;
+        wchar_t buffer[RegistryValueBufferBytes / sizeof(wchar_t)] = {};
+        DWORD byteCount = RegistryValueBufferBytes;
+        const LSTATUS status = RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr,
+                                                reinterpret_cast<LPBYTE>(buffer), &byteCount);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS)
+            return std::nullopt;
+        return windows::RegistryStringText(buffer, byteCount);
+    }
 };
 
 } // namespace

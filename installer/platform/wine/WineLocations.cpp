@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/wine/SteamLibraries.h"
 #include "platform/wine/WinePrefix.h"
 #include "platform/wine/WineRegistry.h"
 #include "velt/Installer.h"
@@ -21,6 +22,55 @@ constexpr std::wstring_view ShellFoldersKey =
 constexpr std::wstring_view DocumentsShellFolder = L"Personal";
 constexpr std::wstring_view FallbackLocaleName = L"en-US";
 constexpr int DriveLetterCount = 26;
+// What Windows programs read the game's registry value into.
+constexpr std::size_t RegistryValueBufferBytes = 260;
+constexpr std::wstring_view SoftwareKey = L"Software";
+constexpr std::wstring_view Wow32Node = L"Wow6432Node";
+constexpr int ZDrive = 25;
+
+// How many UTF-16 units the text takes in the registry.
+std::size_t Utf16Units(std::wstring_view text)
+{
+    std::size_t units = 0;
+    for (const wchar_t c : text)
+        units += static_cast<char32_t>(c) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+// The folder, links resolved as far as it exists, without a trailing separator.
+std::optional<fs::path> Resolved(const fs::path& path)
+{
+    fs::path whole = path;
+    if (!whole.has_filename() && whole.has_relative_path())
+        whole = whole.parent_path();
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(whole, error), error);
+    if (error)
+        return std::nullopt;
+    return resolved;
+}
+
+// The names that lead from `root` down to `path`, or nothing when `path` is not below it.
+std::optional<std::vector<fs::path>> NamesBelow(const fs::path& root, const fs::path& path)
+{
+    auto rootName = root.begin();
+    auto name = path.begin();
+    for (; rootName != root.end(); ++rootName, ++name)
+    {
+        // The root "/" ends in an empty name only when it is more than "/".
+        if (rootName->empty() && std::next(rootName) == root.end())
+            break;
+        if (name == path.end() || *name != *rootName)
+            return std::nullopt;
+    }
+    std::vector<fs::path> names;
+    for (; name != path.end(); ++name)
+    {
+        if (!name->empty())
+            names.push_back(*name);
+    }
+    return names;
+}
 
 std::string Utf8(std::wstring_view text)
 {
@@ -107,12 +157,47 @@ std::optional<std::string> Environment(const char* name)
 
 } // namespace
 
-WineLocations::WineLocations(fs::path prefix) : m_prefix(std::move(prefix)) {}
+WineLocations::WineLocations(fs::path prefix, std::optional<fs::path> home,
+                             std::vector<std::string> placesLooked)
+    : m_prefix(std::move(prefix)), m_home(std::move(home)), m_placesLooked(std::move(placesLooked))
+{
+    if (m_placesLooked.empty())
+        m_placesLooked.push_back(PathText(m_prefix));
+}
+
+std::optional<std::wstring> WineLocations::ReadMachineValue(const std::wstring& subKey,
+                                                            const std::wstring& valueName)
+{
+    std::optional<std::wstring> data =
+        ReadRegistryStringData(m_prefix / "system.reg", subKey, valueName);
+    if (!data)
+        return std::nullopt;
+    // The file leaves the terminating null implicit; Windows counts it.
+    if ((Utf16Units(*data) + 1) * 2 > RegistryValueBufferBytes)
+        return std::nullopt;
+    data->erase(std::min(data->find(L'\0'), data->size()));
+    return data;
+}
 
 std::optional<std::wstring> WineLocations::ReadMachineRegistryString(const std::wstring& subKey,
                                                                      const std::wstring& valueName)
 {
-    return ReadRegistryString(m_prefix / "system.reg", subKey, valueName);
+    return ReadMachineValue(subKey, valueName);
+}
+
+std::optional<std::wstring> WineLocations::ReadMachineRegistryString32(
+    const std::wstring& subKey, const std::wstring& valueName)
+{
+    const std::size_t firstSeparator = subKey.find(L'\\');
+    const std::wstring_view first = std::wstring_view(subKey).substr(0, firstSeparator);
+    if (firstSeparator == std::wstring::npos || first.size() != SoftwareKey.size() ||
+        !std::equal(first.begin(), first.end(), SoftwareKey.begin(), [](wchar_t a, wchar_t b) {
+            return UpperCase(a) == UpperCase(b);
+        }))
+        return ReadMachineValue(subKey, valueName);
+    std::wstring redirected = subKey;
+    redirected.insert(firstSeparator + 1, std::wstring(Wow32Node) + L"\\");
+    return ReadMachineValue(redirected, valueName);
 }
 
 std::uint32_t WineLocations::LogicalDrives()
@@ -218,6 +303,63 @@ fs::path WineLocations::NativePath(const std::wstring& windowsPath)
     return native;
 }
 
+std::optional<std::string> WineLocations::WindowsPathText(const fs::path& native)
+{
+    const std::optional<fs::path> path = Resolved(native);
+    if (!path)
+        return std::nullopt;
+
+    int bestDrive = -1;
+    std::vector<fs::path> bestNames;
+    std::size_t bestDepth = 0;
+    for (int index = 0; index < DriveLetterCount; ++index)
+    {
+        const fs::path device = m_prefix / "dosdevices" / std::string{static_cast<char>('a' + index), ':'};
+        std::error_code error;
+        if (!fs::is_directory(device, error))
+            continue;
+        const std::optional<fs::path> root = Resolved(device);
+        if (!root)
+            continue;
+        std::optional<std::vector<fs::path>> names = NamesBelow(*root, *path);
+        if (!names)
+            continue;
+        const std::size_t depth = static_cast<std::size_t>(std::distance(root->begin(), root->end()));
+        // Z: is Wine's way to everything; a drive of its own is what the user chose.
+        const bool better = bestDrive < 0 || (bestDrive == ZDrive && index != ZDrive) ||
+                            (index != ZDrive && depth > bestDepth);
+        if (better)
+        {
+            bestDrive = index;
+            bestNames = std::move(*names);
+            bestDepth = depth;
+        }
+    }
+    if (bestDrive < 0)
+        return std::nullopt;
+
+    std::string windows{static_cast<char>('A' + bestDrive), ':'};
+    for (const fs::path& name : bestNames)
+        windows += '\\' + PathText(name);
+    const bool trailingSeparator = !native.has_filename() && native.has_relative_path();
+    if (bestNames.empty() || trailingSeparator)
+        windows += '\\';
+    return windows;
+}
+
+std::vector<fs::path> WineLocations::SteamLibraries()
+{
+    if (!m_home)
+        return {};
+    return FindSteamLibraries(*m_home);
+}
+
+WindowsMachineSearch WineLocations::FindMachine()
+{
+    std::error_code ignored;
+    return {fs::is_directory(m_prefix, ignored), m_placesLooked};
+}
+
 } // namespace velt::platform::wine
 
 namespace velt::platform
@@ -225,7 +367,12 @@ namespace velt::platform
 
 LocationsPlatform& NativeLocationsPlatform()
 {
-    static wine::WineLocations defaultPrefix(wine::DefaultPrefix());
+    static wine::WineLocations defaultPrefix = [] {
+        const wine::WineEnvironment environment = wine::ProcessWineEnvironment();
+        wine::PrefixSearch search = wine::FindPrefix(environment);
+        return wine::WineLocations(std::move(search.prefix), environment.home,
+                                   std::move(search.placesLooked));
+    }();
     return defaultPrefix;
 }
 

@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+
+#include "platform/wine/SteamLibraries.h"
+#include "velt/Installer.h"
 
 namespace fs = std::filesystem;
 
@@ -34,19 +38,46 @@ bool SameIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
+WineEnvironment ProcessWineEnvironment()
+{
+    return {Environment("WINEPREFIX"), Environment("HOME").value_or(fs::path("/"))};
+}
+
+PrefixSearch FindPrefix(const WineEnvironment& environment)
+{
+    PrefixSearch search;
+    auto lookAt = [&](const fs::path& candidate, std::string place) {
+        search.placesLooked.push_back(std::move(place));
+        search.prefix = candidate;
+        std::error_code ignored;
+        search.found = fs::is_directory(candidate, ignored);
+        return search.found;
+    };
+
+    if (environment.winePrefix)
+    {
+        // The user's explicit choice is the only place looked at, found or not.
+        lookAt(*environment.winePrefix, "WINEPREFIX=" + PathText(*environment.winePrefix));
+        return search;
+    }
+    search.placesLooked.push_back("WINEPREFIX (not set)");
+    std::vector<fs::path> libraries = FindSteamLibraries(environment.home);
+    // Without any Steam, the places where its first library would be are named all the same.
+    if (libraries.empty())
+        libraries = SteamRoots(environment.home);
+    for (const fs::path& library : libraries)
+    {
+        const fs::path proton = library / ProtonPrefixBelowSteam;
+        if (lookAt(proton, PathText(proton)))
+            return search;
+    }
+    lookAt(environment.home / ".wine", PathText(environment.home / ".wine"));
+    return search;
+}
+
 fs::path DefaultPrefix()
 {
-    if (auto prefix = Environment("WINEPREFIX"))
-        return *prefix;
-    const fs::path home = Environment("HOME").value_or(fs::path("/"));
-    for (const fs::path& steam : {home / ".steam/steam", home / ".local/share/Steam"})
-    {
-        const fs::path proton = steam / ProtonPrefixBelowSteam;
-        std::error_code ignored;
-        if (fs::is_directory(proton, ignored))
-            return proton;
-    }
-    return home / ".wine";
+    return FindPrefix(ProcessWineEnvironment()).prefix;
 }
 
 std::optional<fs::path> FindEntryIgnoringCase(const fs::path& directory, std::string_view name)

@@ -3,12 +3,38 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velt::platform::wine
 {
 
-// The prefix in use: $WINEPREFIX, else the game's Steam Proton prefix, else ~/.wine.
+// What the prefix search goes by: $WINEPREFIX and the home folder.
+struct WineEnvironment
+{
+    std::optional<std::filesystem::path> winePrefix;
+    std::filesystem::path home;
+};
+
+// This process's environment: WINEPREFIX and HOME (unset or empty: nothing, and "/").
+WineEnvironment ProcessWineEnvironment();
+
+struct PrefixSearch
+{
+    // The prefix found; when there is none, the last place looked at.
+    std::filesystem::path prefix;
+    bool found = false;
+    // Every place looked at, in order, as a line for the user.
+    std::vector<std::string> placesLooked;
+};
+
+// The prefix in use: $WINEPREFIX when it is set (found when it is a folder); else the game's
+// Proton prefix, steamapps/compatdata/1222670/pfx, in the first Steam library that has one;
+// else ~/.wine.
+PrefixSearch FindPrefix(const WineEnvironment& environment);
+
+// The prefix that FindPrefix gives for this process.
 std::filesystem::path DefaultPrefix();
 
 // The entry of `directory` whose name equals `name` without regard to case, as Windows finds

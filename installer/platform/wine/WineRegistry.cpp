@@ -212,9 +212,6 @@ std::optional<ValueLine> ValueOfLine(std::string_view line)
     {
         std::size_t textPos = 1;
         value.text = ParseEscaped(data, textPos, '"');
-        // Windows hands out a string up to its first null character.
-        if (value.text)
-            value.text->erase(std::min(value.text->find(L'\0'), value.text->size()));
     }
     return value;
 }
@@ -224,6 +221,17 @@ std::optional<ValueLine> ValueOfLine(std::string_view line)
 std::optional<std::wstring> ReadRegistryString(const fs::path& registryFile,
                                                std::wstring_view keyPath,
                                                std::wstring_view valueName)
+{
+    std::optional<std::wstring> text = ReadRegistryStringData(registryFile, keyPath, valueName);
+    // Windows hands out a string up to its first null character.
+    if (text)
+        text->erase(std::min(text->find(L'\0'), text->size()));
+    return text;
+}
+
+std::optional<std::wstring> ReadRegistryStringData(const fs::path& registryFile,
+                                                   std::wstring_view keyPath,
+                                                   std::wstring_view valueName)
 {
     std::ifstream file(registryFile, std::ios::binary);
     if (!file)

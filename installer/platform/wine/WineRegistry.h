@@ -17,4 +17,10 @@ std::optional<std::wstring> ReadRegistryString(const std::filesystem::path& regi
                                                std::wstring_view keyPath,
                                                std::wstring_view valueName);
 
+// The same value's whole stored text, inner null characters and what follows them included, but
+// without the terminating null that the file leaves implicit.
+std::optional<std::wstring> ReadRegistryStringData(const std::filesystem::path& registryFile,
+                                                   std::wstring_view keyPath,
+                                                   std::wstring_view valueName);
+
 } // namespace velt::platform::wine
