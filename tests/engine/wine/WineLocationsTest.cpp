@@ -1,5 +1,6 @@
 // The Wine backend of the game locations, on small prefixes that each test builds: registry
 // files in Wine's text format, drive links in dosdevices/ and the POSIX locale variables.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "GameLocationsCache.h"
+#include "WineScopes.h"
 #include "platform/wine/WineLocations.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 #include "velt/Installer.h"
 
@@ -23,42 +26,6 @@ const char* const RegistryHeader = "WINE REGISTRY Version 2\n"
                                    "\n"
                                    "#arch=win64\n"
                                    "\n";
-
-// Sets environment variables for a test's scope and puts the old values back afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : m_saved)
-            Apply(name, value ? value->c_str() : nullptr);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-    // A null value unsets the variable.
-    void Set(const std::string& name, const char* value)
-    {
-        if (!m_saved.contains(name))
-        {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        Apply(name, value);
-    }
-
-private:
-    static void Apply(const std::string& name, const char* value)
-    {
-        if (value)
-            setenv(name.c_str(), value, 1);
-        else
-            unsetenv(name.c_str());
-    }
-
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
 
 class WineLocationsTest : public ::testing::Test
 {
@@ -91,24 +58,6 @@ protected:
     const fs::path prefix = tree.MakeDir("prefix");
     WineLocations wine{prefix};
     ScopedEnvironment environment;
-};
-
-// Puts a Wine prefix in the engine's hands for a test's scope, with no documents folder cached
-// before or after.
-class ScopedWinePlatform
-{
-public:
-    explicit ScopedWinePlatform(WineLocations& wine) : m_override(wine)
-    {
-        velt::detail::ForgetUserDocumentsDir();
-    }
-    ~ScopedWinePlatform() { velt::detail::ForgetUserDocumentsDir(); }
-
-    ScopedWinePlatform(const ScopedWinePlatform&) = delete;
-    ScopedWinePlatform& operator=(const ScopedWinePlatform&) = delete;
-
-private:
-    velt::platform::ScopedOverride<velt::platform::LocationsPlatform> m_override;
 };
 
 } // namespace
@@ -352,4 +301,237 @@ TEST_F(WineLocationsTest, EngineSearchesThePrefixDrivesWithoutARegistryValue)
 
     // Neither user.reg nor a users folder: the engine cannot name the documents folder.
     EXPECT_THROW(FindGameDocumentsDir(), InstallError);
+}
+
+TEST_F(WineLocationsTest, The32BitViewIsTheWow6432NodeAndBothViewsRefuseAValueTooLong)
+{
+    // 129 characters and the terminating null fill the 260 bytes Windows programs read into.
+    const std::string fits(129, 'x');
+    const std::string tooLong(130, 'x');
+    const std::string threeHundredBytes(149, 'x');
+    // A character beyond the BMP takes two UTF-16 units: 127 + 2 + null = 130 units.
+    const std::string fitsWithPair = std::string(127, 'x') + "\\xd83d\\xde00";
+    const std::string tooLongWithPair = std::string(128, 'x') + "\\xd83d\\xde00";
+    WriteRegistry("system.reg", R"([Software\\Maxis\\The Sims 4] 1797226123
+"Install Dir"="C:\\Games64"
+"Fits"=")" + fits + R"("
+"Too Long"=")" + tooLong + R"("
+"Three Hundred"=")" + threeHundredBytes + R"("
+"Fits With Pair"=")" + fitsWithPair + R"("
+"Too Long With Pair"=")" + tooLongWithPair + R"("
+"Counted Whole"="C:\\A\0)" + std::string(140, 'y') + R"("
+
+[Software\\Wow6432Node\\Maxis\\The Sims 4] 1797226123
+"Install Dir"="C:\\Games32"
+"Only32"="D:\\Sims32"
+"Too Long"=")" + tooLong + R"("
+
+[System\\Shared] 1797226123
+"Value"="shared"
+)");
+    const std::wstring game = L"SOFTWARE\\Maxis\\The Sims 4";
+    struct Case
+    {
+        bool view32;
+        std::wstring key;
+        std::wstring value;
+        std::optional<std::wstring> text;
+    };
+    const Case cases[] = {
+        {false, game, L"Install Dir", L"C:\\Games64"},
+        {true, game, L"Install Dir", L"C:\\Games32"},
+        {true, L"software\\maxis\\the sims 4", L"only32", L"D:\\Sims32"},
+        {false, game, L"Only32", std::nullopt},
+        {false, game, L"Fits", std::wstring(129, L'x')},
+        {false, game, L"Too Long", std::nullopt},
+        {true, game, L"Too Long", std::nullopt},
+        {false, game, L"Three Hundred", std::nullopt},
+        {false, game, L"Fits With Pair", std::wstring(127, L'x') + L"\U0001F600"},
+        {false, game, L"Too Long With Pair", std::nullopt},
+        // The stored data counts, not the text up to its first null.
+        {false, game, L"Counted Whole", std::nullopt},
+        // Keys outside Software are the same in both views.
+        {true, L"System\\Shared", L"Value", L"shared"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.view32 ? "32-bit " : "64-bit ")
+                                        << PathText(fs::path(c.value)));
+        EXPECT_EQ(c.view32 ? wine.ReadMachineRegistryString32(c.key, c.value)
+                           : wine.ReadMachineRegistryString(c.key, c.value),
+                  c.text);
+    }
+}
+
+TEST_F(WineLocationsTest, EngineReadsThe32BitViewOnlyWhenThe64BitOneHasNoInstallDir)
+{
+    MakeDriveC();
+    ScopedWinePlatform platform(wine);
+    struct Case
+    {
+        const char* what;
+        std::string keys;
+        std::optional<std::string> found;
+    };
+    const std::string key64 = "[Software\\\\Maxis\\\\The Sims 4] 1\n";
+    const std::string key32 = "[Software\\\\Wow6432Node\\\\Maxis\\\\The Sims 4] 1\n";
+    const Case cases[] = {
+        {"32-bit view only", key32 + "\"Install Dir\"=\"C:\\\\Games32\"\n", "Games32"},
+        {"both views", key64 + "\"Install Dir\"=\"C:\\\\Games64\"\n\n" + key32 +
+                           "\"Install Dir\"=\"C:\\\\Games32\"\n",
+         "Games64"},
+        {"the 64-bit value too long", key64 + "\"Install Dir\"=\"C:\\\\" + std::string(300, 'x') +
+                                          "\"\n\n" + key32 + "\"Install Dir\"=\"C:\\\\Games32\"\n",
+         "Games32"},
+        {"both too long", key64 + "\"Install Dir\"=\"C:\\\\" + std::string(300, 'x') + "\"\n",
+         std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteRegistry("system.reg", c.keys);
+        const std::optional<fs::path> installDir = ReadInstallDirFromRegistry();
+        if (c.found)
+            EXPECT_EQ(installDir, fs::path(UnderPrefix("dosdevices/c:/" + *c.found)));
+        else
+            EXPECT_EQ(installDir, std::nullopt);
+    }
+}
+
+TEST_F(WineLocationsTest, GermanWindowsLocaleFindsTheGermanDocumentsFolder)
+{
+    MakeDriveC();
+    environment.Set("LC_ALL", "de_DE.UTF-8");
+    environment.Set("USER", "tester");
+    const std::string german = "prefix/drive_c/users/tester/Documents/Electronic Arts/Die Sims 4";
+    tree.MakeDir(german + "/Mods");
+    tree.Write(german + "/Options.ini", "[options]\n");
+    ScopedWinePlatform platform(wine);
+
+    ASSERT_EQ(wine.SystemDefaultLocaleName(), L"de-DE");
+    EXPECT_EQ(FindGameDocumentsDir(), tree / german);
+}
+
+TEST_F(WineLocationsTest, CorvaneGetsTheInstallDirectoryThroughThePrefixsDrives)
+{
+    MakeDriveC();
+    const fs::path secondDisk = tree.MakeDir("second disk");
+    LinkDevice("d:", secondDisk);
+    // A drive inside drive C's folder: the deeper drive names what lies in it.
+    const fs::path nested = tree.MakeDir("prefix/drive_c/nested games");
+    LinkDevice("n:", nested);
+    LinkDevice("z:", "/");
+    const fs::path outside = tree.MakeDir("outside");
+    const fs::path velt = tree.MakeDir("VELT");
+    ScopedWinePlatform platform(wine);
+
+    const std::string outsideWindows = [&] {
+        std::string text = "Z:" + PathText(fs::canonical(outside));
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    }();
+    struct Case
+    {
+        const char* what;
+        fs::path installDir;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"on C: as the drive search names it", UnderPrefix("dosdevices/c:/Program Files/EA Games/The Sims 4"),
+         R"(C:\\Program Files\\EA Games\\The Sims 4)"},
+        {"on C: through drive_c", prefix / "drive_c" / "Games" / "The Sims 4",
+         R"(C:\\Games\\The Sims 4)"},
+        {"a trailing separator stays", UnderPrefix("dosdevices/c:/Games/The Sims 4/"),
+         R"(C:\\Games\\The Sims 4\\)"},
+        {"on another mapped drive", secondDisk / "Games" / "J\xc3\xbcrgens Sims 4",
+         "D:\\\\Games\\\\J\xc3\xbcrgens Sims 4"},
+        {"the root of a drive", secondDisk, R"(D:\\)"},
+        {"on a drive inside another", nested / "The Sims 4", R"(N:\\The Sims 4)"},
+        {"on no drive but Z:", outside / "The Sims 4", std::string()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.installDir);
+        LogCapture capture;
+        WriteCorvaneSettings(velt, c.installDir, 0, capture.Log());
+
+        std::string written = c.written;
+        if (written.empty())
+        {
+            written = outsideWindows + "\\The Sims 4";
+            std::string doubled;
+            for (const char ch : written)
+                doubled += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+            written = doubled;
+        }
+        EXPECT_EQ(ReadFileBytes(velt / "Corvane.ini"),
+                  "[general]\ninstallDirectory = \"" + written + "\"");
+        EXPECT_EQ(capture.Lines(),
+                  std::vector<LogLine>{InfoLine("Writing VELT Corvane settings file...")});
+    }
+}
+
+TEST_F(WineLocationsTest, CorvaneGetsTheLinuxPathWithAWarningWhenNoDriveReachesIt)
+{
+    MakeDriveC();
+    const fs::path outside = tree.MakeDir("outside/The Sims 4");
+    const fs::path velt = tree.MakeDir("VELT");
+    ScopedWinePlatform platform(wine);
+
+    for (const InstallFlags flags : {InstallFlags{0}, Simulate})
+    {
+        SCOPED_TRACE(flags);
+        LogCapture capture;
+        WriteCorvaneSettings(velt, outside, flags, capture.Log());
+        const LogLine writing = InfoLine("Writing VELT Corvane settings file...");
+        const LogLine warning = WarningLine("No drive of the Wine prefix reaches \"" +
+                                            LogPath(outside) +
+                                            "\": Corvane may not find the game there.");
+        if (flags == Simulate)
+            EXPECT_EQ(capture.Lines(),
+                      (std::vector<LogLine>{writing, warning,
+                                            NoteLine("Simulate: Write inital settings file for Corvane")}));
+        else
+        {
+            EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{writing, warning}));
+            EXPECT_EQ(ReadFileBytes(velt / "Corvane.ini"),
+                      "[general]\ninstallDirectory = \"" + PathText(outside) + "\"");
+        }
+    }
+}
+
+TEST_F(WineLocationsTest, TypedWindowsPathsAreMappedIntoThePrefix)
+{
+    MakeDriveC();
+    tree.MakeDir("prefix/drive_c/Program Files/EA Games/The Sims 4");
+    const fs::path secondDisk = tree.MakeDir("second disk");
+    LinkDevice("d:", secondDisk);
+    ScopedWinePlatform platform(wine);
+
+    struct Case
+    {
+        std::string typed;
+        std::string path;
+    };
+    const Case cases[] = {
+        {R"(C:\Program Files\EA Games\The Sims 4)",
+         UnderPrefix("dosdevices/c:/Program Files/EA Games/The Sims 4")},
+        {R"(c:\program files\ea games\the sims 4\)",
+         UnderPrefix("dosdevices/c:/Program Files/EA Games/The Sims 4/")},
+        {"C:/Program Files", UnderPrefix("dosdevices/c:/Program Files")},
+        {R"(D:\Spiele\Die Sims 4)", UnderPrefix("dosdevices/d:/Spiele/Die Sims 4")},
+        {"C:", UnderPrefix("dosdevices/c:/")},
+        // No such drive in the prefix, or no drive form at all: the text stays as typed.
+        {R"(Q:\Games)", R"(Q:\Games)"},
+        {"/home/player/Games/The Sims 4", "/home/player/Games/The Sims 4"},
+        {R"(C:relative)", R"(C:relative)"},
+        {"relative/dir", "relative/dir"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(PathText(PathFromUserText(c.typed)), c.path);
+    }
 }
