@@ -317,3 +317,57 @@ TYPED_TEST(WizardDirectories, AChosenDirectoryThatCannotBeTestedIsShownAndLeaves
         EXPECT_EQ(this->wizard->GetCurrentPage(), this->DirectoriesPage());
     }
 }
+
+TYPED_TEST(WizardDirectories, NoWinePrefixIsToldInOneBoxInsteadOfEveryProbeFailing)
+{
+    FakeLocations& locations = this->machine.Locations();
+    const std::vector<std::string> places = {
+        "WINEPREFIX (not set)",
+        "/home/player/.local/share/Steam/steamapps/compatdata/1222670/pfx",
+        "/mnt/sd/SteamLibrary/steamapps/compatdata/1222670/pfx",
+        "/home/player/.wine",
+    };
+    locations.machine = {false, places};
+    // Without a prefix every probe would fail and say so in a box of its own.
+    this->machine.Checks().d3d11Supported = false;
+    const std::optional<std::wstring> registered = locations.registryInstallDir;
+    const std::optional<fs::path> documentsFolder = locations.documentsFolder;
+    this->machine.ForgetInstallDir();
+    locations.documentsFolder.reset();
+
+    const std::string message =
+        "Unable to Find a Wine Prefix.\n\nThe Sims 4 runs inside a Wine or Proton prefix, and the "
+        "installer found none. It looked at:\n"
+        "\n    WINEPREFIX (not set)"
+        "\n    /home/player/.local/share/Steam/steamapps/compatdata/1222670/pfx"
+        "\n    /mnt/sd/SteamLibrary/steamapps/compatdata/1222670/pfx"
+        "\n    /home/player/.wine"
+        "\n\nStart the installer with WINEPREFIX set to the game's prefix "
+        "(WINEPREFIX=/path/to/prefix velt-installer), or run the game once through Steam so that "
+        "its Proton prefix exists, then open the installer again. You can also choose both "
+        "directories yourself.";
+    this->Open();
+    wxTEST_DIALOG(this->ArriveAtDirectoriesPage(),
+                  ExpectBox("No Wine Prefix Found", message, wxOK | wxICON_ERROR, wxID_OK));
+    EXPECT_EQ(this->wizard->GetCurrentPage(), this->DirectoriesPage());
+    EXPECT_EQ(this->machine.Checks().d3d11Probes, 0);
+    EXPECT_EQ(locations.registryQueries, 0);
+    EXPECT_EQ(locations.documentsQueries, 0);
+    EXPECT_EQ(this->InstallField(), "");
+    EXPECT_EQ(this->DocsField(), "");
+
+    // The user may still choose both directories and go on.
+    this->wizard->m_installDirText->SetValue(wxString::FromUTF8(PathText(this->machine.InstallDir())));
+    this->wizard->m_docsDirText->SetValue(wxString::FromUTF8(PathText(this->machine.DocumentsDir())));
+    wxTEST_DIALOG(ClickNext(*this->wizard), this->Question(this->Boxes().confirmation, wxID_NO));
+
+    // With a prefix in place, the next arrival detects as ever, without the box.
+    locations.machine = {true, {}};
+    this->machine.Checks().d3d11Supported = true;
+    locations.registryInstallDir = registered;
+    locations.documentsFolder = documentsFolder;
+    ClickBack(*this->wizard);
+    ClickNext(*this->wizard);
+    EXPECT_EQ(this->InstallField(), PathText(this->machine.InstallDir()));
+    EXPECT_EQ(this->DocsField(), PathText(this->machine.DocumentsDir()));
+}
