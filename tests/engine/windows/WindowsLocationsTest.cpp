@@ -34,6 +34,25 @@ TEST(WindowsRegistry, GameInstallDirComesFromTheRegistryValue)
     EXPECT_EQ(FindGameInstallDir(), fromRegistry);
 }
 
+// Keys the test runner wrote for 32-bit programs only (reg add /reg:32): one that the 64-bit
+// view lacks, and the game's own key with a value of its own, which the 64-bit view outranks.
+TEST(WindowsRegistry, The32BitViewAnswersOnlyWhereThe64BitViewHasNoValue)
+{
+    VELT_REQUIRE_PREPARED(key32, "VELT_TEST_32BIT_KEY");
+    VELT_REQUIRE_PREPARED(value32, "VELT_TEST_32BIT_VALUE");
+    VELT_REQUIRE_PREPARED(gameValue32, "VELT_TEST_32BIT_INSTALL_DIR");
+    VELT_REQUIRE_PREPARED(gameValue64, "VELT_TEST_INSTALL_DIR");
+
+    EXPECT_EQ(Locations().ReadMachineRegistryString(key32, L"Install Dir"), std::nullopt);
+    EXPECT_EQ(Locations().ReadMachineRegistryString32(key32, L"Install Dir"), value32);
+
+    const std::wstring gameKey = L"SOFTWARE\\Maxis\\The Sims 4";
+    EXPECT_EQ(Locations().ReadMachineRegistryString32(gameKey, L"Install Dir"), gameValue32);
+    const std::optional<fs::path> installDir = ReadInstallDirFromRegistry();
+    ASSERT_TRUE(installDir.has_value());
+    EXPECT_EQ(installDir->wstring(), gameValue64);
+}
+
 // A key of the test's own under HKEY_LOCAL_MACHINE, removed with everything in it at the end.
 class ScratchRegistryKey
 {
