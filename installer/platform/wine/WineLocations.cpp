@@ -50,16 +50,14 @@ std::optional<fs::path> Resolved(const fs::path& path)
     return resolved;
 }
 
-// The names that lead from `root` down to `path`, or nothing when `path` is not below it.
+// The names that lead from `root` down to `path`, both resolved, or nothing when `path` is not
+// below it.
 std::optional<std::vector<fs::path>> NamesBelow(const fs::path& root, const fs::path& path)
 {
     auto rootName = root.begin();
     auto name = path.begin();
     for (; rootName != root.end(); ++rootName, ++name)
     {
-        // The root "/" ends in an empty name only when it is more than "/".
-        if (rootName->empty() && std::next(rootName) == root.end())
-            break;
         if (name == path.end() || *name != *rootName)
             return std::nullopt;
     }
