@@ -232,8 +232,8 @@ TEST_F(WindowsDocuments, GameDocumentsFolderIsFoundUnderTheLocalesName)
 {
     VELT_REQUIRE_PREPARED(documents, "VELT_TEST_DOCUMENTS");
     VELT_REQUIRE_PREPARED(locale, "VELT_TEST_LOCALE");
-    // The runner's locale carries a region, which matches no localized folder name: the game
-    // then keeps its documents under the English name, whatever the language.
+    // The runner's locale carries a region, which matches no localized folder name: the English
+    // name comes first, the others after it.
     ASSERT_EQ(locale, L"de-DE");
 
     const fs::path publisher = MakePublisherFolder(GetUserDocumentsDir());
@@ -246,7 +246,11 @@ TEST_F(WindowsDocuments, GameDocumentsFolderIsFoundUnderTheLocalesName)
     }
     EXPECT_EQ(FindGameDocumentsDir(), publisher / "The Sims 4");
 
+    // The locale's folder incomplete: the game's folder under another of its names.
     fs::remove(publisher / "The Sims 4" / "Options.ini");
+    EXPECT_EQ(FindGameDocumentsDir(), publisher / "Die Sims 4");
+
+    fs::remove(publisher / "Die Sims 4" / "Options.ini");
     EXPECT_EQ(FindGameDocumentsDir(), std::nullopt) << "Mods alone does not make the folder";
 }
 
