@@ -1,7 +1,6 @@
 #include "velt/Installer.h"
 
 #include <cstdint>
-#include <type_traits>
 
 #include "Utf8Text.h"
 
@@ -12,7 +11,7 @@ namespace
 
 // The path's text as UTF-8 without failing on names that are not valid in the system's
 // encoding: a Windows name with a lone surrogate, or a Linux name that is not UTF-8.
-std::string LenientUtf8(const std::string& narrow)
+[[maybe_unused]] std::string LenientUtf8(const std::string& narrow)
 {
     return velt::detail::ValidUtf8(narrow);
 }
