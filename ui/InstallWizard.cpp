@@ -9,6 +9,7 @@
 
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
+#include "LogView.h"
 #include "PageLayout.h"
 
 namespace
@@ -62,6 +63,10 @@ InstallWizard::InstallWizard(InstallFlags flags)
       m_logPage(m_wizardPages[3])
 {
     velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
+    m_logRun = std::make_unique<velt::wizard::LogPageRun>(
+        *this,
+        velt::wizard::LogPageControls{*m_logView, *m_logStep, *m_logProgress, *m_saveLogButton},
+        "VELT-install-log.html");
 
     m_welcomeTitle->SetLabel(wxString::Format("Welcome to the VELT Installation Wizard v%d.%d",
                                               MajorVersion, MinorVersion));
@@ -133,8 +138,9 @@ void InstallWizard::RunInstall()
     if (m_modifyOptionsCheck->GetValue())
         flags |= ModifyGameOptions;
 
-    InstallLog log(m_logView);
     const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
     const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
-    InstallMod(installDir, documentsDir, flags, log);
+    m_logRun->Start([installDir, documentsDir, flags](InstallLog& log) {
+        InstallMod(installDir, documentsDir, flags, log);
+    });
 }

@@ -2,8 +2,11 @@
 // correct and confirm them, and runs the installation into its log page.
 #pragma once
 
+#include <memory>
+
 #include <velt/Installer.h>
 
+#include "LogPageRun.h"
 #include "UI_InstallWizard.h"
 
 class InstallWizard : public UI_InstallWizard
@@ -32,4 +35,6 @@ private:
 
     wxWizardPageSimple* m_directoriesPage;
     wxWizardPageSimple* m_logPage;
+    // The engine's run behind the log page; waits for a run still going when the wizard goes.
+    std::unique_ptr<velt::wizard::LogPageRun> m_logRun;
 };

@@ -4,11 +4,14 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/gauge.h>
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/wizard.h>
+
+#include "LogView.h"
 
 namespace velt::wizard
 {
@@ -41,6 +44,26 @@ wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& butto
     button = new wxButton(page, wxID_ANY, buttonLabel, wxDefaultPosition, wxDefaultSize, 0);
     row->Add(button, 0, itemFlags, Border);
     return row;
+}
+
+void AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
+                    wxGauge*& progress, wxButton*& saveButton)
+{
+    constexpr int Border = 5;
+    view = new LogView(page);
+    sizer->Add(view, 1, wxEXPAND | wxALL, Border);
+
+    // A long step (a path) is shortened in its middle rather than widening the page.
+    step = new wxStaticText(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    sizer->Add(step, 0, wxEXPAND | wxLEFT | wxRIGHT, Border);
+
+    progress = new wxGauge(page, wxID_ANY, 1, wxDefaultPosition, wxDefaultSize,
+                           wxGA_HORIZONTAL | wxGA_SMOOTH);
+    sizer->Add(progress, 0, wxEXPAND | wxALL, Border);
+
+    saveButton = new wxButton(page, wxID_ANY, "Save Log...");
+    sizer->Add(saveButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, Border);
 }
 
 void FinishPage(wxWindow* page, wxSizer* sizer)

@@ -8,6 +8,8 @@
 
 class wxBoxSizer;
 class wxButton;
+class wxGauge;
+class LogView;
 class wxSizer;
 class wxTextCtrl;
 class wxStaticText;
@@ -32,6 +34,11 @@ wxStaticText* NewPageText(wxWindow* page, const wxString& text);
 // both added with `itemFlags`.
 wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& button,
                             const wxString& buttonLabel, int itemFlags);
+
+// The log page's view of the log, which takes the page's spare height, and below it the
+// current step, the progress bar and a "Save Log..." button, added to the page's sizer.
+void AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
+                    wxGauge*& progress, wxButton*& saveButton);
 
 // Gives a page the sizer its controls were added to, and the page the size the sizer needs.
 void FinishPage(wxWindow* page, wxSizer* sizer);

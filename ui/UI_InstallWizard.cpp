@@ -2,12 +2,13 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/html/htmlwin.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "LogView.h"
 #include "PageLayout.h"
 
 using velt::wizard::FinishPage;
@@ -181,9 +182,8 @@ void UI_InstallWizard::BuildLogPage(const wxFont& bold)
     m_logLabel->SetFont(bold);
     sizer->Add(m_logLabel, 0, wxEXPAND | wxALL, Border);
 
-    m_logView = new wxHtmlWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxHW_SCROLLBAR_AUTO);
-    sizer->Add(m_logView, 1, wxEXPAND | wxALL, Border);
+    velt::wizard::AddLogControls(page, sizer, m_logView, m_logStep, m_logProgress,
+                                 m_saveLogButton);
 
     FinishPage(page, sizer);
 }

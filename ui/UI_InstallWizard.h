@@ -8,7 +8,8 @@
 
 class wxButton;
 class wxCheckBox;
-class wxHtmlWindow;
+class LogView;
+class wxGauge;
 class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
@@ -39,7 +40,10 @@ protected:
     wxCheckBox* m_modifyOptionsCheck;
     wxStaticText* m_modifyOptionsText;
     wxStaticText* m_logLabel;
-    wxHtmlWindow* m_logView;
+    LogView* m_logView;
+    wxStaticText* m_logStep;
+    wxGauge* m_logProgress;
+    wxButton* m_saveLogButton;
 
 public:
     // The pages in order; the wizard is started on the first. The window tree owns them.

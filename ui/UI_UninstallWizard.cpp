@@ -1,13 +1,14 @@
 #include "UI_UninstallWizard.h"
 
 #include <wx/button.h>
-#include <wx/html/htmlwin.h>
+#include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "LogView.h"
 #include "PageLayout.h"
 
 using velt::wizard::FinishPage;
@@ -113,9 +114,8 @@ void UI_UninstallWizard::BuildLogPage()
     m_logLabel = NewPageText(page, _("Uninstalling:"));
     sizer->Add(m_logLabel, 0, wxALL, Border);
 
-    m_logView = new wxHtmlWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxHW_SCROLLBAR_AUTO);
-    sizer->Add(m_logView, 1, wxEXPAND | wxALL, Border);
+    velt::wizard::AddLogControls(page, sizer, m_logView, m_logStep, m_logProgress,
+                                 m_saveLogButton);
 
     FinishPage(page, sizer);
 }

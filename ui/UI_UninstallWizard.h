@@ -7,7 +7,8 @@
 #include <wx/wizard.h>
 
 class wxButton;
-class wxHtmlWindow;
+class LogView;
+class wxGauge;
 class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
@@ -34,7 +35,10 @@ protected:
     wxTextCtrl* m_docsDirText;
     wxButton* m_docsDirButton;
     wxStaticText* m_logLabel;
-    wxHtmlWindow* m_logView;
+    LogView* m_logView;
+    wxStaticText* m_logStep;
+    wxGauge* m_logProgress;
+    wxButton* m_saveLogButton;
 
     virtual void OnWizardPageChanging(wxWizardEvent& event) = 0;
     virtual void OnWizardPageShown(wxWizardEvent& event) = 0;

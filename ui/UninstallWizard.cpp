@@ -7,6 +7,7 @@
 
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
+#include "LogView.h"
 #include "PageLayout.h"
 
 namespace
@@ -49,6 +50,10 @@ UninstallWizard::UninstallWizard(InstallFlags flags)
       m_logPage(m_wizardPages[2])
 {
     velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
+    m_logRun = std::make_unique<velt::wizard::LogPageRun>(
+        *this,
+        velt::wizard::LogPageControls{*m_logView, *m_logStep, *m_logProgress, *m_saveLogButton},
+        "VELT-uninstall-log.html");
 }
 
 UninstallWizard::~UninstallWizard() = default;
@@ -100,18 +105,19 @@ bool UninstallWizard::ValidateDirectories()
 
 void UninstallWizard::RunUninstall()
 {
-    InstallLog log(m_logView);
     const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
     const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
-    try
-    {
-        UninstallMod(installDir, documentsDir, m_flags, log);
-    }
-    catch (const std::exception& failure)
-    {
-        // The log says how far the run came and why it stopped, as the installer's does; the
-        // handler then shows the failure, after the log has closed.
-        log.Error("Uninstaller failed!: ", failure.what());
-        throw;
-    }
+    m_logRun->Start([installDir, documentsDir, flags = m_flags](InstallLog& log) {
+        try
+        {
+            UninstallMod(installDir, documentsDir, flags, log);
+        }
+        catch (const std::exception& failure)
+        {
+            // The log says how far the run came and why it stopped, as the installer's does;
+            // the page then shows the failure, after the log has closed.
+            log.Error("Uninstaller failed!: ", failure.what());
+            throw;
+        }
+    });
 }

@@ -2,8 +2,11 @@
 // correct and confirm them, and removes VELT from them into its log page.
 #pragma once
 
+#include <memory>
+
 #include <velt/Installer.h>
 
+#include "LogPageRun.h"
 #include "UI_UninstallWizard.h"
 
 class UninstallWizard : public UI_UninstallWizard
@@ -28,4 +31,6 @@ private:
 
     wxWizardPageSimple* m_directoriesPage;
     wxWizardPageSimple* m_logPage;
+    // The engine's run behind the log page; waits for a run still going when the wizard goes.
+    std::unique_ptr<velt::wizard::LogPageRun> m_logRun;
 };

@@ -57,3 +57,13 @@ void GameMachine::InstallVelt()
     m_tree.Write(m_documentsDir / "Mods" / "VELT Mod" / "VELT.package", "mod");
     m_tree.Write(m_documentsDir / "VELT" / "Settings.ini", "[settings]\n");
 }
+
+void GameMachine::AddModFiles(int count)
+{
+    for (int file = 0; file < count; ++file)
+    {
+        const fs::path name = fs::path("VELT Mod") / ("part" + std::to_string(file / 100)) /
+                              ("file" + std::to_string(file) + ".package");
+        m_tree.Write(m_packageDir / name, "mod");
+    }
+}

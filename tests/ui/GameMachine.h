@@ -28,6 +28,8 @@ public:
     // Puts VELT where an installation puts it: the proxy library, the mod folder and VELT's own
     // documents folder.
     void InstallVelt();
+    // Adds `count` small files to the package's mod folder, a hundred to a subfolder.
+    void AddModFiles(int count);
 
     FakeLocations& Locations() { return m_platform.locations; }
     FakeChecks& Checks() { return m_platform.checks; }

@@ -1,9 +1,16 @@
 #include "WizardDriver.h"
 
+#include <chrono>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/button.h>
-#include <wx/html/htmlwin.h>
+#include <wx/evtloop.h>
 
 #include <velt/Installer.h>
+
+#include "LogView.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +53,8 @@ private:
 [[maybe_unused]] const testing::Environment* const wizardTestGuards =
     testing::AddGlobalTestEnvironment(new WizardTestGuards);
 
+} // namespace
+
 wxWindow& WizardButton(wxWizard& wizard, wxWindowID id)
 {
     wxWindow* button = wizard.FindWindow(id);
@@ -53,8 +62,6 @@ wxWindow& WizardButton(wxWizard& wizard, wxWindowID id)
         throw std::logic_error("the wizard has no such button");
     return *button;
 }
-
-} // namespace
 
 ExpectBox::ExpectBox(std::string caption, std::string message, long style, int answer,
                      const wxWindow* parent)
@@ -116,19 +123,59 @@ void Click(wxWindow& button)
     button.GetEventHandler()->ProcessEvent(click);
 }
 
-void ClickNext(wxWizard& wizard) { Click(WizardButton(wizard, wxID_FORWARD)); }
-void ClickBack(wxWizard& wizard) { Click(WizardButton(wizard, wxID_BACKWARD)); }
+void ClickNext(wxWizard& wizard)
+{
+    Click(WizardButton(wizard, wxID_FORWARD));
+    WaitForRunEnd(wizard);
+}
+
+void ClickBack(wxWizard& wizard)
+{
+    Click(WizardButton(wizard, wxID_BACKWARD));
+    WaitForRunEnd(wizard);
+}
+
+void WaitForRunEnd(wxWizard& wizard)
+{
+    const wxWindow& cancel = WizardButton(wizard, wxID_CANCEL);
+    DispatchUntil([&] { return cancel.IsEnabled(); });
+}
+
+void DispatchUntil(const std::function<bool()>& reached)
+{
+    if (reached())
+        return;
+    // The tests run outside the toolkit's main loop; a loop of their own takes the run's
+    // events while they wait.
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    std::optional<wxEventLoopActivator> activation;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr)
+    {
+        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        activation.emplace(ownLoop.get());
+        loop = ownLoop.get();
+    }
+    // Only a safety net against a run that never ends, far beyond any run of the tests.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!reached())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+        {
+            ADD_FAILURE() << "the awaited state never came";
+            return;
+        }
+        loop->DispatchTimeout(50);
+        wxTheApp->ProcessPendingEvents();
+    }
+}
 
 wxString NextButtonLabel(wxWizard& wizard) { return WizardButton(wizard, wxID_FORWARD).GetLabel(); }
 bool BackButtonEnabled(wxWizard& wizard) { return WizardButton(wizard, wxID_BACKWARD).IsEnabled(); }
 
-std::string PageSource(wxHtmlWindow& view)
-{
-    const wxString* source = view.GetParser()->GetSource();
-    return source ? source->utf8_string() : std::string();
-}
+std::string PageSource(const LogView& view) { return view.Source(); }
 
-std::vector<LogLine> LogLinesAfter(wxHtmlWindow& view, const std::string& before)
+std::vector<LogLine> LogLinesAfter(const LogView& view, const std::string& before)
 {
     const std::string source = PageSource(view);
     if (source.compare(0, before.size(), before) != 0)
@@ -139,7 +186,7 @@ std::vector<LogLine> LogLinesAfter(wxHtmlWindow& view, const std::string& before
     return ParseLogSource(source.substr(before.size()));
 }
 
-int LogDocumentsAfter(wxHtmlWindow& view, const std::string& before)
+int LogDocumentsAfter(const LogView& view, const std::string& before)
 {
     const std::string source = PageSource(view);
     const std::string opening = "<html><body>\n";

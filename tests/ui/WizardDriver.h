@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "support/ModalHook.h"
 #include "support/LogCapture.h"
 
-class wxHtmlWindow;
+class LogView;
 
 // A message box with its caption, text and style (as the dialog holds it, after the toolkit
 // added its implicit OK button and icon), answered with `answer`. A question box must also have
@@ -63,14 +64,22 @@ void StartWizard(wxWizard& wizard, wxWizardPage* firstPage);
 
 // Clicks a button the user could click: it must be enabled.
 void Click(wxWindow& button);
+// Next and Back, as a user clicks them: a click that starts a run on the log page returns once
+// the run is over and the wizard's buttons are back.
 void ClickNext(wxWizard& wizard);
 void ClickBack(wxWizard& wizard);
+// Handles the program's events, as its event loop would, until a run that keeps the wizard's
+// buttons disabled is over.
+void WaitForRunEnd(wxWizard& wizard);
+// Handles the program's events until `reached` holds.
+void DispatchUntil(const std::function<bool()>& reached);
+wxWindow& WizardButton(wxWizard& wizard, wxWindowID id);
 wxString NextButtonLabel(wxWizard& wizard);
 bool BackButtonEnabled(wxWizard& wizard);
 
-// The page source the view holds.
-std::string PageSource(wxHtmlWindow& view);
+// The documents the view received, one after another.
+std::string PageSource(const LogView& view);
 // The lines of the log documents appended to the view after it held `before`.
-std::vector<LogLine> LogLinesAfter(wxHtmlWindow& view, const std::string& before);
+std::vector<LogLine> LogLinesAfter(const LogView& view, const std::string& before);
 // How many log documents were appended after `before`.
-int LogDocumentsAfter(wxHtmlWindow& view, const std::string& before);
+int LogDocumentsAfter(const LogView& view, const std::string& before);

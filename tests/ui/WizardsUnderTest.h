@@ -4,12 +4,13 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/html/htmlwin.h>
+#include <wx/gauge.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "InstallWizard.h"
+#include "LogView.h"
 #include "UninstallWizard.h"
 
 class InstallWizardUnderTest : public InstallWizard
@@ -36,6 +37,9 @@ public:
     using UI_InstallWizard::m_modifyOptionsText;
     using UI_InstallWizard::m_logLabel;
     using UI_InstallWizard::m_logView;
+    using UI_InstallWizard::m_logStep;
+    using UI_InstallWizard::m_logProgress;
+    using UI_InstallWizard::m_saveLogButton;
 
     int exitRequests = 0;
 
@@ -60,4 +64,7 @@ public:
     using UI_UninstallWizard::m_docsDirButton;
     using UI_UninstallWizard::m_logLabel;
     using UI_UninstallWizard::m_logView;
+    using UI_UninstallWizard::m_logStep;
+    using UI_UninstallWizard::m_logProgress;
+    using UI_UninstallWizard::m_saveLogButton;
 };

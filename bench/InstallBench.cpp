@@ -1,0 +1,220 @@
+// A whole installation in the real install wizard, its log page shown, against the physical
+// floor: one std::filesystem::rename per file of the same package tree, in the same run.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+#include <wx/wizard.h>
+
+#include <velt/Installer.h>
+
+#include "BenchSupport.h"
+#include "InstallWizard.h"
+#include "support/FakePlatforms.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// A folder of its own below the system's temporary folder, removed again.
+class ScratchDir
+{
+public:
+    explicit ScratchDir(const std::string& name)
+        : m_root(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+    const fs::path& Root() const { return m_root; }
+
+private:
+    fs::path m_root;
+};
+
+void WriteFile(const fs::path& file, const std::string& content)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+// The package's mod folder: `files` small files, a hundred to a subfolder. Returns the files.
+std::vector<fs::path> WriteModFolder(const fs::path& modFolder, int files)
+{
+    std::vector<fs::path> written;
+    written.reserve(static_cast<std::size_t>(files));
+    for (int file = 0; file < files; ++file)
+    {
+        const fs::path folder = modFolder / ("part" + std::to_string(file / 100));
+        if (file % 100 == 0)
+            fs::create_directories(folder);
+        written.push_back(folder / ("file" + std::to_string(file) + ".package"));
+        std::ofstream(written.back(), std::ios::binary) << "mod";
+    }
+    return written;
+}
+
+// The floor: every file of the tree renamed once into folders made beforehand.
+Clock::duration RenameFloor(const fs::path& root, int files)
+{
+    const fs::path source = root / "floor" / "VELT Mod";
+    const fs::path target = root / "floor" / "moved";
+    const std::vector<fs::path> tree = WriteModFolder(source, files);
+    std::vector<fs::path> targets;
+    targets.reserve(tree.size());
+    for (const fs::path& file : tree)
+    {
+        targets.push_back(target / fs::relative(file, source));
+        fs::create_directories(targets.back().parent_path());
+    }
+    const Clock::time_point start = Clock::now();
+    for (std::size_t file = 0; file < tree.size(); ++file)
+        fs::rename(tree[file], targets[file]);
+    const Clock::duration took = Clock::now() - start;
+    fs::remove_all(root / "floor");
+    return took;
+}
+
+// A machine with the game behind the fake platform, and the package in its own folder.
+struct GameMachine
+{
+    explicit GameMachine(const fs::path& root, int files)
+        : installDir(root / "Program Files" / "The Sims 4"),
+          documentsDir(root / "Documents" / "Electronic Arts" / "The Sims 4"),
+          packageDir(root / "package")
+    {
+        WriteFile(installDir / "Game" / "Bin" / "TS4_x64.exe", "game");
+        fs::create_directories(documentsDir / "Mods");
+        WriteFile(documentsDir / "Options.ini", "[options]\nforcedx9 = 1\n");
+        for (const char* library :
+             {"dbghelp.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll",
+              "ws2_32.dll", "dwmapi.dll", "gdi32.dll", "ole32.dll", "windowscodecs.dll",
+              "D3DCompiler_47.dll"})
+            WriteFile(root / "system32" / library, "library");
+        WriteFile(packageDir / "d3d11.dll", "proxy library");
+        WriteFile(packageDir / "VELT" / "Settings.ini", "[settings]\n");
+        WriteModFolder(packageDir / "VELT Mod", files);
+
+        platform.locations.registryInstallDir = installDir.wstring();
+        platform.locations.documentsFolder = root / "Documents";
+        platform.checks.systemDirectory = root / "system32";
+    }
+
+    fs::path installDir;
+    fs::path documentsDir;
+    fs::path packageDir;
+    FakePlatform platform;
+};
+
+class WorkingDir
+{
+public:
+    explicit WorkingDir(const fs::path& dir) : m_previous(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingDir() { fs::current_path(m_previous); }
+
+private:
+    fs::path m_previous;
+};
+
+// The real install wizard, driven to its directories page and then on, which starts the run
+// on the log page; it is over when the wizard's buttons are back and the page is painted.
+Clock::duration Install(const fs::path& root, int files)
+{
+    GameMachine machine(root / "machine", files);
+    const WorkingDir inPackage(machine.packageDir);
+    InstallWizard* wizard = new InstallWizard(0);
+    wizard->RunWizard(wizard->m_wizardPages.front());
+    wizard->Show();
+    wxWindow& next = *wizard->FindWindow(wxID_FORWARD);
+    for (int page = 0; page < 2; ++page)
+        bench::Click(next);
+    wizard->Update();
+
+    const Clock::time_point start = Clock::now();
+    bench::Click(next);
+    bench::WaitForRunEnd(*wizard);
+    wizard->Update();
+    const Clock::duration took = Clock::now() - start;
+
+    if (!fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
+        throw std::runtime_error("the installation did not happen");
+    wizard->Destroy();
+    bench::DispatchUntil([] { return !wxTheApp->HasPendingEvents(); });
+    fs::remove_all(root / "machine");
+    return took;
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_InstallAgainstRenameFloor(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const ScratchDir scratch("velt-install-bench");
+    std::vector<double> floors;
+    std::vector<double> installs;
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        const double floor = Seconds(RenameFloor(scratch.Root(), files));
+        const double install = Seconds(Install(scratch.Root(), files));
+        floors.push_back(floor);
+        installs.push_back(install);
+        ratios.push_back(install / floor);
+        state.SetIterationTime(install);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["floor_ms"] = Median(floors) * 1000;
+    state.counters["install_ms"] = Median(installs) * 1000;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    // Of the whole process, so run one size alone to read it for that size.
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(500)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(5000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
+
+int main(int argc, char** argv)
+{
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+    bench::AnswerEveryDialog answers;
+    answers.Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    answers.Unregister();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#include "LogRelay.h"
+
+#include <utility>
+
+void LogRelay::Opened()
+{
+    const std::lock_guard lock(m_mutex);
+    m_pending.opened = true;
+}
+
+void LogRelay::Line(LogStyle style, const std::string& text, const std::string& fragment)
+{
+    const std::lock_guard lock(m_mutex);
+    m_pending.fragments += fragment;
+    m_pending.lengths.push_back(static_cast<std::uint32_t>(fragment.size()));
+    if (style == LogStyle::Info)
+        m_pending.step = text;
+}
+
+void LogRelay::Progress(std::size_t done, std::size_t total)
+{
+    const std::lock_guard lock(m_mutex);
+    m_pending.progress = LogBatch::Progress{done, total};
+}
+
+void LogRelay::Closed()
+{
+    const std::lock_guard lock(m_mutex);
+    m_pending.closed = true;
+}
+
+LogBatch LogRelay::Take()
+{
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_pending, LogBatch{});
+}

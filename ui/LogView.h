@@ -1,0 +1,72 @@
+// The log page's view: one list item per log line, in the line's own markup, so that only the
+// lines on screen are ever laid out. It keeps the documents it received byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wx/htmllbox.h>
+
+class LogView : public wxHtmlListBox
+{
+public:
+    explicit LogView(wxWindow* parent);
+
+    // Receiving a document: its opening markup, its lines' fragments, its closing markup. A
+    // new document goes below the ones before; the view is never cleared.
+    void OpenDocument();
+    void AppendLine(std::string_view fragment);
+    void CloseDocument();
+
+    // Shows the lines received since the last call. A view that showed its last line keeps
+    // showing the last line.
+    void ShowNewLines();
+    void ScrollToEnd();
+
+    // Everything received, documents one after another.
+    const std::string& Source() const { return m_source; }
+    // The document received last, complete once it was closed.
+    std::string_view LastDocument() const;
+    std::size_t LineCount() const { return m_lines.size(); }
+
+    // The lines as plain text, one a line: the selected ones, or all when none is selected.
+    std::string CopyText() const;
+    // Puts CopyText() on the clipboard.
+    void CopyToClipboard();
+
+    void RefreshAll() override;
+
+protected:
+    wxString OnGetItem(size_t n) const override;
+    // Each line is laid out once for its height, which is kept until the width changes.
+    wxCoord OnMeasureItem(size_t n) const override;
+    // The lines are nearly all one text line high: the height of the whole log is taken from
+    // the first line's, so that no line is laid out only to size the scroll bar.
+    wxCoord EstimateTotalHeight() const override;
+
+private:
+    // Where a line's markup lies in the source, without its closing line break: each line is
+    // an item of its own.
+    struct Span
+    {
+        std::size_t offset;
+        std::uint32_t length;
+    };
+
+    std::string_view Markup(std::size_t line) const;
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+
+    std::string m_source;
+    std::vector<Span> m_lines;
+    std::size_t m_lastDocument = 0;
+    // The lines' heights at the current width; 0 where not known yet.
+    mutable std::vector<wxCoord> m_heights;
+    int m_measuredWidth = -1;
+    // Set while lines are added: the lines shown before stay as they are, laid out.
+    bool m_appending = false;
+};

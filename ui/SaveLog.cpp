@@ -1,0 +1,55 @@
+#include "SaveLog.h"
+
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <velt/Installer.h>
+
+#include "DirectoryPage.h"
+
+namespace fs = std::filesystem;
+
+namespace velt::wizard
+{
+
+void WriteLogFile(const fs::path& file, std::string_view document)
+{
+    auto failure = [&](int error) {
+        return std::runtime_error("The log could not be saved to \"" + PathText(file) +
+                                  "\".\n\n" + std::generic_category().message(error));
+    };
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw failure(errno != 0 ? errno : EIO);
+    out.write(document.data(), static_cast<std::streamsize>(document.size()));
+    out.close();
+    if (!out)
+        throw failure(errno != 0 ? errno : EIO);
+}
+
+void SaveLog(wxWindow& parent, std::string_view document, const std::string& fileName)
+{
+    std::error_code noWorkingDir;
+    const fs::path packageDir = fs::current_path(noWorkingDir);
+    wxFileDialog chooser(&parent, "Save Log", FieldFromPath(packageDir),
+                         wxString::FromUTF8(fileName), "HTML files (*.html)|*.html|All files|*",
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    try
+    {
+        WriteLogFile(PathFromField(chooser.GetPath()), document);
+    }
+    catch (const std::exception& failure)
+    {
+        wxMessageBox(wxString::FromUTF8(failure.what()), "Save Log", wxOK | wxICON_ERROR);
+    }
+}
+
+} // namespace velt::wizard
