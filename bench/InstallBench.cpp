@@ -136,7 +136,7 @@ private:
 
 // The real install wizard, driven to its directories page and then on, which starts the run
 // on the log page; it is over when the wizard's buttons are back and the page is painted.
-Clock::duration Install(const fs::path& root, int files)
+Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange)
 {
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
@@ -150,6 +150,7 @@ Clock::duration Install(const fs::path& root, int files)
 
     const Clock::time_point start = Clock::now();
     bench::Click(next);
+    pageChange = Clock::now() - start;
     bench::WaitForRunEnd(*wizard);
     wizard->Update();
     const Clock::duration took = Clock::now() - start;
@@ -158,6 +159,29 @@ Clock::duration Install(const fs::path& root, int files)
         throw std::runtime_error("the installation did not happen");
     wizard->Destroy();
     bench::DispatchUntil([] { return !wxTheApp->HasPendingEvents(); });
+    fs::remove_all(root / "machine");
+    return took;
+}
+
+// The engine alone on the same machine, its log kept but shown nowhere: what the wizard adds
+// to it is the rest of the installation's time.
+class KeepingSink : public LogSink
+{
+public:
+    void Line(LogStyle, const std::string&, const std::string&) override {}
+};
+
+Clock::duration EngineAlone(const fs::path& root, int files)
+{
+    GameMachine machine(root / "machine", files);
+    const WorkingDir inPackage(machine.packageDir);
+    KeepingSink sink;
+    const Clock::time_point start = Clock::now();
+    {
+        InstallLog log(sink);
+        InstallMod(machine.installDir, machine.documentsDir, ModifyGameOptions, log);
+    }
+    const Clock::duration took = Clock::now() - start;
     fs::remove_all(root / "machine");
     return took;
 }
@@ -178,10 +202,15 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
     std::vector<double> floors;
     std::vector<double> installs;
     std::vector<double> ratios;
+    std::vector<double> pageChanges;
+    std::vector<double> engines;
     for (auto _ : state)
     {
         const double floor = Seconds(RenameFloor(scratch.Root(), files));
-        const double install = Seconds(Install(scratch.Root(), files));
+        Clock::duration pageChange{};
+        const double install = Seconds(Install(scratch.Root(), files, pageChange));
+        pageChanges.push_back(Seconds(pageChange));
+        engines.push_back(Seconds(EngineAlone(scratch.Root(), files)) / floor);
         floors.push_back(floor);
         installs.push_back(install);
         ratios.push_back(install / floor);
@@ -192,6 +221,9 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
     state.counters["floor_ms"] = Median(floors) * 1000;
     state.counters["install_ms"] = Median(installs) * 1000;
     state.counters["ratio"] = Median(ratios);
+    // Of the installation: the click that shows the log page and starts the run.
+    state.counters["page_ms"] = Median(pageChanges) * 1000;
+    state.counters["engine_ratio"] = Median(engines);
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     // Of the whole process, so run one size alone to read it for that size.
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -201,7 +233,7 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
 
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(500)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(5000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
