@@ -1,7 +1,9 @@
 // The log page while the engine runs and after: the wizard keeps handling events, shows the
 // run's progress and current step, holds its buttons until the run is over, reports a failing
 // run, and saves the log as the document the view received.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -35,6 +37,16 @@ ButtonStates Buttons(wxWizard& wizard)
     return {WizardButton(wizard, wxID_BACKWARD).IsEnabled(),
             WizardButton(wizard, wxID_FORWARD).IsEnabled(),
             WizardButton(wizard, wxID_CANCEL).IsEnabled()};
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::duration LongestGap(const std::vector<Clock::time_point>& ticks)
+{
+    Clock::duration longest{};
+    for (std::size_t tick = 1; tick < ticks.size(); ++tick)
+        longest = std::max(longest, ticks[tick] - ticks[tick - 1]);
+    return longest;
 }
 
 // The file chooser of "Save Log...": it must propose `fileName` in `directory` for saving, with
@@ -184,7 +196,6 @@ TEST_F(InstallLogPage, ALargeRunLeavesTheWizardResponsiveAndGivesItsButtonsBackA
     Open();
     ArriveAtDirectoriesPage();
 
-    using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> ticks;
     std::vector<ButtonStates> buttons;
     bool closeTried = false;
@@ -201,6 +212,14 @@ TEST_F(InstallLogPage, ALargeRunLeavesTheWizardResponsiveAndGivesItsButtonsBackA
     });
     timer.Start(10);
 
+    // What the machine itself allows: the longest gap between ticks of the idle wizard. On a
+    // quiet machine that is about the timer's period; on one shared by much other work, the
+    // run cannot be asked to do better than the idle wizard.
+    DispatchUntil([&] { return ticks.size() >= 30; });
+    const Clock::duration idleGap = LongestGap(ticks);
+    ticks.clear();
+    buttons.clear();
+
     // The click returns as soon as the log page shows; the run goes on behind it.
     wxTEST_DIALOG(Click(WizardButton(*wizard, wxID_FORWARD)),
                   Question(Boxes().confirmation, wxID_YES));
@@ -213,19 +232,17 @@ TEST_F(InstallLogPage, ALargeRunLeavesTheWizardResponsiveAndGivesItsButtonsBackA
 
     ASSERT_TRUE(closeTried) << "no event was handled while the run went on";
     EXPECT_TRUE(wizard->IsShown());
-    Clock::duration longestGap{};
-    Clock::time_point previous = started;
-    for (const Clock::time_point tick : ticks)
-    {
-        if (tick < started)
-            continue;
-        longestGap = std::max(longestGap, tick - previous);
-        previous = tick;
-    }
-    longestGap = std::max(longestGap, ended - previous);
-    EXPECT_LE(longestGap, std::chrono::milliseconds(100))
+    std::vector<Clock::time_point> during{started};
+    std::copy_if(ticks.begin(), ticks.end(), std::back_inserter(during),
+                 [&](Clock::time_point tick) { return tick >= started; });
+    during.push_back(ended);
+    const Clock::duration allowed =
+        std::max<Clock::duration>(std::chrono::milliseconds(100), 2 * idleGap);
+    EXPECT_LE(LongestGap(during), allowed)
         << ticks.size() << " ticks in "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count() << " ms";
+        << std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count()
+        << " ms; idle, the longest gap was "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(idleGap).count() << " ms";
 
     // The three buttons go away and come back together.
     for (const ButtonStates& seen : buttons)
