@@ -56,20 +56,20 @@ void WriteFile(const fs::path& file, const std::string& content)
     std::ofstream(file, std::ios::binary) << content;
 }
 
-// The package's mod folder: `files` small files, a hundred to a subfolder. Returns the files.
-std::vector<fs::path> WriteModFolder(const fs::path& modFolder, int files)
+// The package's mod folder: `files` small files, a hundred to a subfolder. Each file is
+// handed to `made` (the floor keeps the list; the package keeps nothing in memory).
+template <typename Made>
+void WriteModFolder(const fs::path& modFolder, int files, Made made)
 {
-    std::vector<fs::path> written;
-    written.reserve(static_cast<std::size_t>(files));
     for (int file = 0; file < files; ++file)
     {
         const fs::path folder = modFolder / ("part" + std::to_string(file / 100));
         if (file % 100 == 0)
             fs::create_directories(folder);
-        written.push_back(folder / ("file" + std::to_string(file) + ".package"));
-        std::ofstream(written.back(), std::ios::binary) << "mod";
+        fs::path written = folder / ("file" + std::to_string(file) + ".package");
+        std::ofstream(written, std::ios::binary) << "mod";
+        made(std::move(written));
     }
-    return written;
 }
 
 // The floor: every file of the tree renamed once into folders made beforehand.
@@ -77,7 +77,9 @@ Clock::duration RenameFloor(const fs::path& root, int files)
 {
     const fs::path source = root / "floor" / "VELT Mod";
     const fs::path target = root / "floor" / "moved";
-    const std::vector<fs::path> tree = WriteModFolder(source, files);
+    std::vector<fs::path> tree;
+    tree.reserve(static_cast<std::size_t>(files));
+    WriteModFolder(source, files, [&](fs::path file) { tree.push_back(std::move(file)); });
     std::vector<fs::path> targets;
     targets.reserve(tree.size());
     for (const fs::path& file : tree)
@@ -111,7 +113,7 @@ struct GameMachine
             WriteFile(root / "system32" / library, "library");
         WriteFile(packageDir / "d3d11.dll", "proxy library");
         WriteFile(packageDir / "VELT" / "Settings.ini", "[settings]\n");
-        WriteModFolder(packageDir / "VELT Mod", files);
+        WriteModFolder(packageDir / "VELT Mod", files, [](const fs::path&) {});
 
         platform.locations.registryInstallDir = installDir.wstring();
         platform.locations.documentsFolder = root / "Documents";
@@ -216,8 +218,6 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
         ratios.push_back(install / floor);
         state.SetIterationTime(install);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["floor_ms"] = Median(floors) * 1000;
     state.counters["install_ms"] = Median(installs) * 1000;
     state.counters["ratio"] = Median(ratios);
@@ -225,8 +225,26 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
     state.counters["page_ms"] = Median(pageChanges) * 1000;
     state.counters["engine_ratio"] = Median(engines);
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    // Of the whole process, so run one size alone to read it for that size.
+}
+
+// The installation alone in its process, for the peak of its resident memory: run it on its
+// own (--benchmark_filter=BM_InstallPeakMemory), as the others leave their heap behind.
+void BM_InstallPeakMemory(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    const ScratchDir scratch("velt-install-memory");
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state)
+    {
+        Clock::duration pageChange{};
+        state.SetIterationTime(Seconds(Install(scratch.Root(), files, pageChange)));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The program with the toolkit started and nothing installed yet.
+    state.counters["rss_before_mb"] = static_cast<double>(before.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -234,6 +252,7 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(500)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(5000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallPeakMemory)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
