@@ -27,9 +27,11 @@ constexpr std::size_t NtHeadersOffsetAt = 0x3c;
 // What the check needs from the NT headers: the signature, the COFF file header (Machine
 // first, Characteristics last) and the first field of the optional header, its magic.
 constexpr std::size_t MachineAt = 4;
+constexpr std::size_t SizeOfOptionalHeaderAt = 4 + 16;
 constexpr std::size_t CharacteristicsAt = 4 + 18;
-constexpr std::size_t OptionalHeaderMagicAt = 4 + 20;
-constexpr std::size_t NtHeadersNeeded = OptionalHeaderMagicAt + 2;
+constexpr std::size_t OptionalHeaderAt = 4 + 20;
+constexpr std::size_t OptionalHeaderMagicSize = 2;
+constexpr std::size_t NtHeadersNeeded = OptionalHeaderAt + OptionalHeaderMagicSize;
 
 template <std::size_t Size>
 std::optional<std::array<unsigned char, Size>> ReadAt(std::ifstream& in, std::uint64_t offset)
@@ -59,10 +61,19 @@ std::uint32_t Little32(const unsigned char* bytes)
 std::uint32_t CheckPeImage(const fs::path& file)
 {
     // Only a file that is not there counts as missing; one that is there but cannot be read
-    // is as unusable to the loader as one with broken headers.
+    // is as unusable to the loader as one with broken headers. Anything but a regular file is
+    // refused before it is opened: opening a named pipe waits for a writer that never comes,
+    // and a device could answer with anything.
     std::error_code statusError;
-    if (fs::status(file, statusError).type() == fs::file_type::not_found)
+    const fs::file_status status = fs::status(file, statusError);
+    if (status.type() == fs::file_type::not_found)
         return ErrorModuleNotFound;
+    if (status.type() != fs::file_type::regular)
+        return ErrorBadImageFormat;
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = fs::file_size(file, sizeError);
+    if (sizeError)
+        return ErrorBadImageFormat;
 
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -78,9 +89,16 @@ std::uint32_t CheckPeImage(const fs::path& file)
     if (!ntHeaders)
         return ErrorBadImageFormat;
 
+    // The loader maps the whole optional header the file header declares: headers that end
+    // before it are a cut-short image, whatever the fields read so far say.
     const unsigned char* nt = ntHeaders->data();
+    const std::uint64_t optionalHeaderSize = Little16(nt + SizeOfOptionalHeaderAt);
+    if (optionalHeaderSize < OptionalHeaderMagicSize ||
+        std::uint64_t{ntHeadersOffset} + OptionalHeaderAt + optionalHeaderSize > fileSize)
+        return ErrorBadImageFormat;
+
     const bool valid = Little32(nt) == PeSignature && Little16(nt + MachineAt) == MachineAmd64 &&
-                       Little16(nt + OptionalHeaderMagicAt) == OptionalHeaderPe32Plus &&
+                       Little16(nt + OptionalHeaderAt) == OptionalHeaderPe32Plus &&
                        (Little16(nt + CharacteristicsAt) & CharacteristicDll) != 0;
     return valid ? 0 : ErrorBadImageFormat;
 }

@@ -14,7 +14,9 @@ inline constexpr std::uint32_t ErrorBadImageFormat = 193; // ERROR_BAD_EXE_FORMA
 
 // 0 when `file` is a 64-bit x86 Windows DLL (a PE32+ image for AMD64 marked as a DLL);
 // ErrorModuleNotFound when there is no such file; ErrorBadImageFormat for anything else,
-// including headers that are cut short or cannot be read. Reads only the headers it needs.
+// including headers that are cut short (ending before the optional header they declare) or
+// cannot be read, and anything that is not a regular file, which is never opened. Reads only
+// the headers it needs.
 std::uint32_t CheckPeImage(const std::filesystem::path& file);
 
 } // namespace velt::platform

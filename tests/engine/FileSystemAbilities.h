@@ -2,6 +2,7 @@
 // system of its own, a status query it refuses. A test that needs what is missing skips.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #ifdef __linux__
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #endif
 
 // A small file system mounted on a folder of a test's temporary tree, for moves across file
@@ -41,6 +43,18 @@ public:
     TmpfsMount& operator=(const TmpfsMount&) = delete;
 
     bool Mounted() const { return m_mounted; }
+
+    // Mounts the file system again read-only, so that not even the super-user can write to
+    // it; false when that is refused or nothing is mounted.
+    bool MakeReadOnly()
+    {
+#ifdef __linux__
+        return m_mounted && ::mount(nullptr, m_mountPoint.c_str(), nullptr,
+                                    MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#else
+        return false;
+#endif
+    }
 
 private:
     std::filesystem::path m_mountPoint;
@@ -92,4 +106,19 @@ inline bool StatusQueryIsRefused(const std::filesystem::path& path)
     {
         return true;
     }
+}
+
+// Creates a named pipe (a FIFO); false where the system has none. Opening one for reading
+// waits until a writer comes, so code that opens it by mistake hangs.
+inline bool TryCreateNamedPipe(const std::filesystem::path& path)
+{
+#ifdef __linux__
+    if (::mkfifo(path.c_str(), 0600) == 0)
+        return true;
+    throw std::filesystem::filesystem_error("create a named pipe", path,
+                                            std::error_code(errno, std::generic_category()));
+#else
+    (void)path;
+    return false;
+#endif
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystemAbilities.h"
 #include "platform/PeImage.h"
 #include "support/PeImageBytes.h"
 #include "support/TempTree.h"
@@ -38,8 +39,22 @@ std::string WithSignature(std::string bytes, const std::string& signature)
     return bytes;
 }
 
-// Where a valid image's headers end: the check must need nothing past the optional header's magic.
-const std::size_t EndOfMagic = Amd64Dll().ntHeadersOffset + PeOptionalHeaderAt + 2;
+// Where a valid image's optional header begins and where its magic ends.
+const std::size_t OptionalHeaderStart = Amd64Dll().ntHeadersOffset + PeOptionalHeaderAt;
+const std::size_t EndOfMagic = OptionalHeaderStart + 2;
+
+std::string WithOptionalHeaderSize(std::string bytes, std::uint32_t size)
+{
+    PutLittleEndian(bytes, Amd64Dll().ntHeadersOffset + PeSizeOfOptionalHeaderAt, size, 2);
+    return bytes;
+}
+
+// The cut-short image a report showed passing as a valid library: 154 bytes, the NT headers at
+// 0x80 and only 26 bytes of them, declaring a 0xf0-byte optional header.
+std::string CutShortReportedImage()
+{
+    return PeImageBytes(Amd64Dll()).substr(0, 154);
+}
 
 struct ImageCase
 {
@@ -60,7 +75,13 @@ TEST(PeImage, AcceptsOnlyA64BitX86DllAndAnswersWithWindowsCodes)
         {"ARM64 DLL", PeImageBytes({.machine = 0xaa64}), 193},
         {"PE32 optional header on an x86-64 machine", PeImageBytes({.optionalHeaderMagic = 0x10b}), 193},
         {"NT headers further into the file", PeImageBytes({.ntHeadersOffset = 0x200}), 0},
-        {"headers end right after the optional header magic", dll.substr(0, EndOfMagic), 0},
+        {"headers end right after the declared optional header", dll, 0},
+        {"optional header declared shorter, file ends there", WithOptionalHeaderSize(dll.substr(0, EndOfMagic), 2), 0},
+        {"file ends one byte before the declared optional header does", dll.substr(0, dll.size() - 1), 193},
+        {"headers end right after the optional header magic", dll.substr(0, EndOfMagic), 193},
+        {"154 bytes declaring a 0xf0-byte optional header", CutShortReportedImage(), 193},
+        {"declared optional header too small for its magic", WithOptionalHeaderSize(dll, 1), 193},
+        {"no optional header declared", WithOptionalHeaderSize(dll, 0), 193},
         {"truncated inside the optional header magic", dll.substr(0, EndOfMagic - 1), 193},
         {"truncated inside the file header", dll.substr(0, Amd64Dll().ntHeadersOffset + 10), 193},
         {"truncated inside the DOS header", dll.substr(0, 0x3e), 193},
@@ -90,6 +111,18 @@ TEST(PeImage, AFolderIsThereButIsNoImage)
 {
     TempTree tree;
     EXPECT_EQ(CheckPeImage(tree.MakeDir("d3d11.dll")), 193u);
+}
+
+// A named pipe is never opened: opening it would wait for a writer for ever. No writer is
+// ever attached here, so a check that opens it hangs this test instead of failing it.
+TEST(PeImage, RefusesANamedPipeWithoutOpeningIt)
+{
+    TempTree tree;
+    const fs::path pipe = tree / "d3d11.dll";
+    if (!TryCreateNamedPipe(pipe))
+        GTEST_SKIP() << "this system makes no named pipes";
+    EXPECT_EQ(CheckPeImage(pipe), 193u);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 TEST(PeImage, ALinkIsJudgedByWhatItLeadsTo)
