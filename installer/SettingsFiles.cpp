@@ -38,16 +38,17 @@ std::optional<std::string> ReadWhole(std::istream& stream)
     return content;
 }
 
-// A carriage return belongs to the line break only right before a line feed or at the end.
+// A line ends at a line feed, at a carriage return (alone, as old Mac files have it, or before a
+// line feed) and at the end of the file.
 bool IsLineEnd(const std::string& content, std::size_t at)
 {
-    if (at == content.size() || content[at] == '\n')
-        return true;
-    return content[at] == '\r' && (at + 1 == content.size() || content[at + 1] == '\n');
+    return at == content.size() || content[at] == '\n' || content[at] == '\r';
 }
 
 // Replaces the file's content through a new file beside it, so a failed write leaves the old
-// file whole. A link is followed: the file it names is the options file.
+// file whole. Options.ini is the player's own file: a link the player made there (to keep the
+// options on another drive, say) is followed on purpose, and the file it names is replaced.
+// The engine's own files, such as Corvane.ini, are never written through a link.
 void ReplaceContent(const fs::path& file, const std::string& content)
 {
     const fs::path destination = fs::is_symlink(file) ? fs::canonical(file) : file;
@@ -99,12 +100,20 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
         return;
     }
 
-    std::ofstream settings;
-    // Set before opening, so that a file that cannot be created throws too.
-    settings.exceptions(std::ios::failbit | std::ios::badbit);
-    settings.open(documentsFolder / CorvaneSettingsName);
-    settings << "[general]\ninstallDirectory = " << std::quoted(corvaneInstallDir);
-    settings.close();
+    // Written beside its place and renamed onto it: whatever stands under the name (an old
+    // file, or a link to somewhere outside VELT's folder) is replaced, never written through,
+    // and a failed write leaves no half-written file.
+    const fs::path target = documentsFolder / CorvaneSettingsName;
+    velt::detail::ReplacementFile replacement(target, "settings");
+    {
+        std::ofstream settings;
+        // Set before opening, so that a file that cannot be created throws too.
+        settings.exceptions(std::ios::failbit | std::ios::badbit);
+        settings.open(replacement.Path());
+        settings << "[general]\ninstallDirectory = " << std::quoted(corvaneInstallDir);
+        settings.close();
+    }
+    replacement.Commit();
 }
 
 bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
@@ -119,14 +128,42 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
 
     BackupFile(optionsFile, flags, log);
 
+    // A missing file has no line to find. One that is there but is no regular file (a named
+    // pipe would block the read for ever), cannot be opened or cannot be read is said so: the
+    // player has a file to fix, not a setting to add.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(optionsFile, statusError);
+    const bool exists = status.type() != fs::file_type::not_found;
+    if (exists && !statusError && status.type() != fs::file_type::regular)
+    {
+        log.Warning("Unable to modify configuration file. \"", LogPath(optionsFile),
+                    "\" is not a regular file.");
+        return false;
+    }
+
     // Opened for writing as well, so a file that cannot be changed is found out before the
     // search, like one that cannot be read.
     std::fstream stream;
     stream.exceptions(std::ios::badbit);
     stream.open(optionsFile, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream.is_open() && exists)
+    {
+        log.Warning("Unable to modify configuration file. \"", LogPath(optionsFile),
+                    "\" cannot be opened for reading and writing. Make sure it is not read-only "
+                    "and that the game is not running.");
+        return false;
+    }
     std::optional<std::string> content;
     if (stream.is_open())
+    {
         content = ReadWhole(stream);
+        if (!content)
+        {
+            log.Warning("Unable to modify configuration file. \"", LogPath(optionsFile),
+                        "\" could not be read.");
+            return false;
+        }
+    }
     const std::size_t found =
         content ? content->find(ForcedDx9Setting) : std::string::npos;
     if (found == std::string::npos)

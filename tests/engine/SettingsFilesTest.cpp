@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,6 +72,13 @@ const OptionsCase OptionsCases[] = {
     {"empty value before a carriage return", "forcedx9 = \r\nfullscreen = 1\r\n",
      "forcedx9 = 0\r\nfullscreen = 1\r\n"},
     {"empty value at the end of the file", "a = 1\nforcedx9 = ", "a = 1\nforcedx9 = 0"},
+    // A carriage return alone ends a line too: overwriting it would join the next line onto
+    // the setting.
+    {"empty value before a lone carriage return", "forcedx9 = \rfullscreen = 1\r",
+     "forcedx9 = 0\rfullscreen = 1\r"},
+    {"value before a lone carriage return", "forcedx9 = 1\rfullscreen = 1\r",
+     "forcedx9 = 0\rfullscreen = 1\r"},
+    {"empty value before a carriage return at the end", "forcedx9 = \r", "forcedx9 = 0\r"},
     {"empty value, other bytes kept", Bytes("\0\xff\nforcedx9 = \n\xfe\0"),
      Bytes("\0\xff\nforcedx9 = 0\n\xfe\0")},
     // Not the search text.
@@ -227,6 +235,88 @@ TEST(EditGameOptionsFile, FailedWriteLeavesTheFileWhole)
     EXPECT_EQ(capture.Lines(), std::vector<LogLine>{BackupLine(options)});
 }
 
+// An options file that is there but cannot be changed is named in the warning, not reported as
+// a missing line, and is left as it was. It is reached through the player's own link, so that
+// its backup beside the link is made as usual and only the edit meets the locked file.
+TEST(EditGameOptionsFile, FileThatCannotBeOpenedIsSaidSo)
+{
+    struct Case
+    {
+        const char* name;
+        // Locks the file out of writing; false when this system cannot.
+        bool (*lockOut)(const fs::path& real, TmpfsMount& mount);
+    };
+    const Case cases[] = {
+        {"read-only file",
+         [](const fs::path& real, TmpfsMount&) {
+             fs::permissions(real, fs::perms::owner_read | fs::perms::group_read |
+                                       fs::perms::others_read);
+             // The super-user writes to read-only files all the same.
+             return !std::fstream(real, std::ios::in | std::ios::out).is_open();
+         }},
+        {"file on a read-only file system",
+         [](const fs::path&, TmpfsMount& mount) { return mount.MakeReadOnly(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        TmpfsMount mount(tree / "elsewhere", 64 * 1024);
+        const fs::path real = tree.Write("elsewhere/Options.ini", "forcedx9 = 1\n");
+        const fs::path options = tree.MakeDir("The Sims 4") / "Options.ini";
+        if (!TryCreateSymlink(real, options))
+            GTEST_SKIP() << "no symbolic links here";
+        if (!c.lockOut(real, mount))
+        {
+            std::cout << "[ SKIPPED  ] " << c.name << ": cannot be made here\n";
+            continue;
+        }
+        const Snapshot before = SnapshotTree(tree / "elsewhere");
+        LogCapture capture;
+
+        EXPECT_FALSE(EditGameOptionsFile(options, ModifyGameOptions, capture.Log()));
+
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<LogLine>{
+                      BackupLine(options),
+                      WarningLine("Unable to modify configuration file. " + Quoted(options) +
+                                  " cannot be opened for reading and writing. Make sure it is "
+                                  "not read-only and that the game is not running."),
+                  }));
+        EXPECT_EQ(ReadFileBytes(tree / "The Sims 4/Options.ini.backup"), "forcedx9 = 1\n");
+        EXPECT_EQ(SnapshotTree(tree / "elsewhere"), before);
+    }
+}
+
+// A named pipe under the options file's name is never opened for the edit: with nobody on its
+// other end, reading it would wait for ever. Whatever the backup step makes of it, the edit
+// ends at once and the pipe stays.
+TEST(EditGameOptionsFile, NamedPipeIsNotRead)
+{
+    TempTree tree;
+    const fs::path options = tree / "Options.ini";
+    if (!TryCreateNamedPipe(options))
+        GTEST_SKIP() << "this system makes no named pipes";
+    LogCapture capture;
+
+    bool changed = true;
+    try
+    {
+        changed = EditGameOptionsFile(options, ModifyGameOptions, capture.Log());
+        const std::vector<LogLine> lines = capture.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), WarningLine("Unable to modify configuration file. " +
+                                            Quoted(options) + " is not a regular file."));
+    }
+    catch (const fs::filesystem_error&)
+    {
+        // The backup refused to copy it: the run ends there, with nothing read either.
+        changed = false;
+    }
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(fs::symlink_status(options).type(), fs::file_type::fifo);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Corvane's settings file.
 
@@ -282,6 +372,63 @@ TEST(WriteCorvaneSettings, SecondRunReplacesTheFirst)
 
     EXPECT_EQ(ReadFileBytes(velt / "Corvane.ini"),
               "[general]" + TextBreak + "installDirectory = \"/b\"");
+}
+
+// Whatever stands under the name is replaced by the new file, never written through: a link to
+// a file or to a folder outside VELT's folder leaves its target as it was.
+TEST(WriteCorvaneSettings, ReplacesALinkInsteadOfWritingThroughIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool toFolder;
+    };
+    for (const Case c : {Case{"link to an outside file", false}, Case{"link to an outside folder", true}})
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        LogCapture capture;
+        const fs::path outside = c.toFolder ? tree.MakeDir("outside/folder")
+                                            : tree.Write("outside/precious.txt", "the player's");
+        const fs::path velt = tree.MakeDir("VELT");
+        if (!TryCreateSymlink(outside, velt / "Corvane.ini", c.toFolder))
+            GTEST_SKIP() << "no symbolic links here";
+        const Snapshot outsideBefore = SnapshotTree(tree / "outside");
+
+        WriteCorvaneSettings(velt, "/games/The Sims 4", 0, capture.Log());
+
+        EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+        EXPECT_EQ(fs::symlink_status(velt / "Corvane.ini").type(), fs::file_type::regular);
+        EXPECT_EQ(SnapshotTree(velt),
+                  (Snapshot{{"Corvane.ini", "[general]" + TextBreak +
+                                                "installDirectory = \"/games/The Sims 4\""}}));
+    }
+}
+
+// A write that fails on a full disk leaves the earlier settings file whole and nothing beside it.
+TEST(WriteCorvaneSettings, FailedWriteLeavesTheEarlierFileWhole)
+{
+    TempTree tree;
+    TmpfsMount mount(tree / "VELT", 16 * 1024);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "mounting a file system is not allowed here";
+    const fs::path velt = tree / "VELT";
+    const std::string earlier = "[general]\ninstallDirectory = \"/earlier\"";
+    tree.Write("VELT/Corvane.ini", earlier);
+    {
+        std::ofstream filler(velt / "filler", std::ios::binary);
+        const std::string block(1024, '#');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    const Snapshot before = SnapshotTree(velt);
+    // Longer than the room that is left, so the new file cannot be written whole.
+    const fs::path installDir = "/games/" + std::string(8000, 'x');
+    LogCapture capture;
+
+    EXPECT_THROW(WriteCorvaneSettings(velt, installDir, 0, capture.Log()), std::ios_base::failure);
+
+    EXPECT_EQ(SnapshotTree(velt), before);
 }
 
 TEST(WriteCorvaneSettings, SimulationTouchesNothing)
