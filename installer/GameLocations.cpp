@@ -105,6 +105,38 @@ std::optional<fs::path> ReadInstallDirFromRegistry()
     return locations.NativePath(*installDir);
 }
 
+namespace
+{
+
+// A candidate of a search. A drive that refuses the status query (a card reader or an
+// optical drive without a medium, a network drive that denies access) cannot hold the game as
+// far as the search can tell; the search goes on with the next place.
+bool HoldsGame(const fs::path& candidate)
+{
+    try
+    {
+        return IsValidGameInstallDir(candidate);
+    }
+    catch (const fs::filesystem_error&)
+    {
+        return false;
+    }
+}
+
+bool HoldsGameDocuments(const fs::path& candidate)
+{
+    try
+    {
+        return IsValidGameDocumentsDir(candidate);
+    }
+    catch (const fs::filesystem_error&)
+    {
+        return false;
+    }
+}
+
+} // namespace
+
 std::optional<fs::path> SearchDrivesForInstallDir()
 {
     auto& locations = Locations();
@@ -118,7 +150,7 @@ std::optional<fs::path> SearchDrivesForInstallDir()
         for (const fs::path& location : GameInstallCandidates)
         {
             fs::path candidate = locations.DriveRoot(letter) / location;
-            if (IsValidGameInstallDir(candidate))
+            if (HoldsGame(candidate))
                 return candidate;
         }
     }
@@ -130,7 +162,7 @@ std::optional<fs::path> SearchSteamLibrariesForInstallDir()
     for (const fs::path& library : Locations().SteamLibraries())
     {
         fs::path candidate = library / SteamGameFolder;
-        if (IsValidGameInstallDir(candidate))
+        if (HoldsGame(candidate))
             return candidate;
     }
     return std::nullopt;
@@ -170,7 +202,9 @@ std::optional<fs::path> FindGameDocumentsDir()
 
     const fs::path publisherFolder = GetUserDocumentsDir() / PublisherFolderName;
     fs::path candidate = publisherFolder / folderName;
-    if (IsValidGameDocumentsDir(candidate))
+    // A folder whose status cannot be read is as good as missing for a guess: the player can
+    // still name it, and the wizard's check then says what is wrong.
+    if (HoldsGameDocuments(candidate))
         return candidate;
     // Windows names locales with their region ("de-DE"), which the table never matches, so the
     // game's folder may still be under another of its names.
@@ -179,7 +213,7 @@ std::optional<fs::path> FindGameDocumentsDir()
         if (otherName == folderName)
             continue;
         candidate = publisherFolder / otherName;
-        if (IsValidGameDocumentsDir(candidate))
+        if (HoldsGameDocuments(candidate))
             return candidate;
     }
     return std::nullopt;

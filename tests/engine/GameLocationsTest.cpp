@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystemAbilities.h"
 #include "support/FakePlatforms.h"
 #include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
@@ -330,6 +331,78 @@ TEST_F(GameLocationsTest, StatusFailuresOtherThanNotFoundPropagate)
 
     EXPECT_THROW(IsValidGameInstallDir(tree / "install"), fs::filesystem_error);
     EXPECT_THROW(IsValidGameDocumentsDir(tree / "documents"), fs::filesystem_error);
+}
+
+// A folder whose status query is refused, as a drive without a medium or one that denies access
+// refuses it: a name longer than any file system takes.
+fs::path RefusingFolder(const TempTree& tree)
+{
+    return tree / std::string(300, 'x') / "";
+}
+
+// The drive search passes over a place that refuses its status query and goes on, where the
+// refusal used to end the whole search with an error.
+TEST_F(GameLocationsTest, DriveSearchPassesOverARefusingDrive)
+{
+    if (!StatusQueryIsRefused(RefusingFolder(tree) / "probe"))
+        GTEST_SKIP() << "this system answers a status query for any name";
+    struct Case
+    {
+        const char* name;
+        wchar_t refusing;     // the drive whose root refuses every query
+        wchar_t gameDrive;    // where the game is
+        const char* location; // and in which location
+    };
+    const Case cases[] = {
+        {"refusing drive before the game's", L'C', L'D', EaLocation},
+        {"refusing drive between drives without the game", L'D', L'F', OriginLocation},
+        {"refusing drive after the game's", L'Y', L'C', GamesLocation},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Drives C to F of this case's own, the game on one of them, and the refusing one.
+        const fs::path drives = tree.MakeDir("case" + std::to_string(index++));
+        locations.driveRoots.clear();
+        locations.driveMask = 0;
+        for (wchar_t letter = L'C'; letter <= L'F'; ++letter)
+        {
+            locations.driveRoots[letter] = tree.MakeDir(drives / std::string(1, char(letter))) / "";
+            locations.driveMask |= DriveBit(letter);
+        }
+        InstallGameAt(locations.driveRoots[c.gameDrive] / c.location);
+        locations.driveRoots[c.refusing] = RefusingFolder(tree);
+        locations.driveMask |= DriveBit(c.refusing);
+
+        EXPECT_EQ(SearchDrivesForInstallDir(), fs::path(Expected(c.gameDrive, c.location)));
+    }
+}
+
+TEST_F(GameLocationsTest, DriveSearchWithOnlyRefusingDrivesFindsNothing)
+{
+    if (!StatusQueryIsRefused(RefusingFolder(tree) / "probe"))
+        GTEST_SKIP() << "this system answers a status query for any name";
+    for (const wchar_t letter : {L'C', L'D'})
+    {
+        locations.driveRoots[letter] = RefusingFolder(tree);
+        locations.driveMask |= DriveBit(letter);
+    }
+
+    EXPECT_EQ(FindGameInstallDir(), std::nullopt);
+}
+
+// The documents lookup only guesses: a documents folder that refuses its status query means
+// the game's folder is not found there, not an error box.
+TEST_F(GameLocationsTest, RefusingDocumentsFolderIsReportedAsNotFound)
+{
+    if (!StatusQueryIsRefused(RefusingFolder(tree) / "probe"))
+        GTEST_SKIP() << "this system answers a status query for any name";
+    locations.documentsFolder = RefusingFolder(tree);
+
+    EXPECT_EQ(FindGameDocumentsDir(), std::nullopt);
+    // A directory the player names is still checked with the refusal showing.
+    EXPECT_THROW(IsValidGameDocumentsDir(RefusingFolder(tree)), fs::filesystem_error);
 }
 
 TEST_F(GameLocationsTest, LocaleNameChoosesTheDocumentsFolderName)
