@@ -23,17 +23,32 @@ constexpr UINT SystemDirectoryBufferSize = 254;
 class WindowsChecks : public ChecksPlatform
 {
 public:
+    // The program is started from the VELT package's folder, which holds VELT's own d3d11.dll:
+    // an import of d3d11 would run that copy, elevated, before any check. So the system's
+    // Direct3D 11 is loaded by hand, from the system directory only, and only for the probe.
     bool ProbeD3D11Device() override
     {
-        const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
-        ID3D11Device* device = nullptr;
-        const HRESULT result =
-            D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1,
-                              D3D11_SDK_VERSION, &device, nullptr, nullptr);
-        // A device can come back beside a failure code; it is released either way.
-        if (device != nullptr)
-            device->Release();
-        return result == S_OK;
+        const HMODULE d3d11 = LoadLibraryExW(L"d3d11.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (d3d11 == nullptr)
+            return false;
+        const auto createDevice = reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(
+            reinterpret_cast<void*>(GetProcAddress(d3d11, "D3D11CreateDevice")));
+        bool supported = false;
+        if (createDevice != nullptr)
+        {
+            const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0};
+            ID3D11Device* device = nullptr;
+            const HRESULT result =
+                createDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, featureLevels, 1,
+                             D3D11_SDK_VERSION, &device, nullptr, nullptr);
+            // A device can come back beside a failure code; it is released either way, and
+            // before the library that made it goes.
+            if (device != nullptr)
+                device->Release();
+            supported = result == S_OK;
+        }
+        FreeLibrary(d3d11);
+        return supported;
     }
 
     // The package's library is downloaded code and this tool runs elevated: LoadLibrary would

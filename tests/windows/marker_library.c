@@ -1,0 +1,21 @@
+/* A library that tells when it was loaded: its start-up code writes the file
+ * "<its own file name>.loaded" beside itself. Put beside the Windows program under the name
+ * d3d11.dll, it shows whether starting the program ran a library from the program's folder. */
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)reserved;
+    if (reason != DLL_PROCESS_ATTACH)
+        return TRUE;
+    WCHAR marker[MAX_PATH + 8];
+    const DWORD length = GetModuleFileNameW(instance, marker, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return TRUE;
+    lstrcpyW(marker + length, L".loaded");
+    const HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return TRUE;
+}
