@@ -1,10 +1,15 @@
 #include "VELTInstaller.h"
 
+#include <cstdlib>
+
 #include "CommandLine.h"
 #include "ModePrompt.h"
 
 namespace
 {
+
+// The exit status of help and of a malformed command line.
+constexpr int CommandLineRefusedStatus = 255;
 
 template <typename Wizard>
 void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags)
@@ -21,7 +26,12 @@ VELTInstaller::~VELTInstaller() = default;
 
 bool VELTInstaller::OnInit()
 {
-    return wxApp::OnInit();
+    if (wxApp::OnInit())
+        return true;
+    // Help or a malformed command line; the toolkit has shown the usage. Its entry point would
+    // now return -1, which a POSIX system reports as 255 but Windows passes on whole, as
+    // 0xffffffff: the status is set here so that it is 255 on both.
+    std::exit(CommandLineRefusedStatus);
 }
 
 void VELTInstaller::OnInitCmdLine(wxCmdLineParser& parser)
