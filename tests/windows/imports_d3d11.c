@@ -5,5 +5,10 @@
 
 int main(void)
 {
-    return D3D11CreateDevice != NULL ? 0 : 1;
+    ID3D11Device* device = NULL;
+    const HRESULT result = D3D11CreateDevice(NULL, D3D_DRIVER_TYPE_NULL, NULL, 0, NULL, 0,
+                                             D3D11_SDK_VERSION, &device, NULL, NULL);
+    if (device != NULL)
+        device->lpVtbl->Release(device);
+    return SUCCEEDED(result) ? 0 : 1;
 }

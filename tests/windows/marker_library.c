@@ -1,7 +1,23 @@
 /* A library that tells when it was loaded: its start-up code writes the file
  * "<its own file name>.loaded" beside itself. Put beside the Windows program under the name
- * d3d11.dll, it shows whether starting the program ran a library from the program's folder. */
+ * d3d11.dll, it shows whether starting the program ran a library from the program's folder.
+ * It exports D3D11CreateDevice as VELT's own proxy does, so that a program importing it starts. */
 #include <windows.h>
+
+__declspec(dllexport) HRESULT WINAPI D3D11CreateDevice(void* adapter, int driverType,
+                                                       HMODULE software, UINT flags,
+                                                       const void* featureLevels, UINT levels,
+                                                       UINT sdkVersion, void** device,
+                                                       void* featureLevel, void** context)
+{
+    (void)adapter, (void)driverType, (void)software, (void)flags, (void)featureLevels;
+    (void)levels, (void)sdkVersion, (void)featureLevel;
+    if (device != NULL)
+        *device = NULL;
+    if (context != NULL)
+        *context = NULL;
+    return E_FAIL;
+}
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
