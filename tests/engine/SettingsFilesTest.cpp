@@ -236,25 +236,27 @@ TEST(EditGameOptionsFile, FailedWriteLeavesTheFileWhole)
 }
 
 // An options file that is there but cannot be changed is named in the warning, not reported as
-// a missing line, and is left as it was. It is reached through the player's own link, so that
-// its backup beside the link is made as usual and only the edit meets the locked file.
+// a missing line, and is left as it was. On a read-only file system it is reached through the
+// player's own link, so that its backup beside the link is made as usual and only the edit meets
+// the locked file.
 TEST(EditGameOptionsFile, FileThatCannotBeOpenedIsSaidSo)
 {
     struct Case
     {
         const char* name;
+        bool throughLink;
         // Locks the file out of writing; false when this system cannot.
         bool (*lockOut)(const fs::path& real, TmpfsMount& mount);
     };
     const Case cases[] = {
-        {"read-only file",
+        {"read-only file", false,
          [](const fs::path& real, TmpfsMount&) {
              fs::permissions(real, fs::perms::owner_read | fs::perms::group_read |
                                        fs::perms::others_read);
              // The super-user writes to read-only files all the same.
              return !std::fstream(real, std::ios::in | std::ios::out).is_open();
          }},
-        {"file on a read-only file system",
+        {"file on a read-only file system", true,
          [](const fs::path&, TmpfsMount& mount) { return mount.MakeReadOnly(); }},
     };
     for (const Case& c : cases)
@@ -263,9 +265,16 @@ TEST(EditGameOptionsFile, FileThatCannotBeOpenedIsSaidSo)
         TempTree tree;
         TmpfsMount mount(tree / "elsewhere", 64 * 1024);
         const fs::path real = tree.Write("elsewhere/Options.ini", "forcedx9 = 1\n");
-        const fs::path options = tree.MakeDir("The Sims 4") / "Options.ini";
-        if (!TryCreateSymlink(real, options))
-            GTEST_SKIP() << "no symbolic links here";
+        fs::path options = real;
+        if (c.throughLink)
+        {
+            options = tree.MakeDir("The Sims 4") / "Options.ini";
+            if (!TryCreateSymlink(real, options))
+            {
+                std::cout << "[ SKIPPED  ] " << c.name << ": no symbolic links here\n";
+                continue;
+            }
+        }
         if (!c.lockOut(real, mount))
         {
             std::cout << "[ SKIPPED  ] " << c.name << ": cannot be made here\n";
@@ -283,8 +292,20 @@ TEST(EditGameOptionsFile, FileThatCannotBeOpenedIsSaidSo)
                                   " cannot be opened for reading and writing. Make sure it is "
                                   "not read-only and that the game is not running."),
                   }));
-        EXPECT_EQ(ReadFileBytes(tree / "The Sims 4/Options.ini.backup"), "forcedx9 = 1\n");
-        EXPECT_EQ(SnapshotTree(tree / "elsewhere"), before);
+        fs::path backup = options;
+        backup += ".backup";
+        EXPECT_EQ(ReadFileBytes(backup), "forcedx9 = 1\n");
+        EXPECT_EQ(ReadFileBytes(real), "forcedx9 = 1\n");
+        if (c.throughLink)
+        {
+            EXPECT_EQ(SnapshotTree(tree / "elsewhere"), before);
+        }
+        else
+        {
+            // The backup copies the read-only bit; Windows removes neither while it is set.
+            fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+            fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
+        }
     }
 }
 
