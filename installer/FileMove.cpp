@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "FileOperations.h"
 #include "ReplacementFile.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +22,13 @@ bool CrossesFileSystems(const fs::filesystem_error& error)
 // copied as itself (a device, a socket, a pipe).
 bool CopyAsItself(const fs::path& source, const ReplacementFile& replacement)
 {
-    const fs::file_status status = fs::symlink_status(source);
-    if (fs::is_symlink(status))
+    const EntryKind kind = KindOf(source);
+    if (kind == EntryKind::Link)
     {
         fs::copy_symlink(source, replacement.Path());
         return true;
     }
-    if (fs::is_regular_file(status))
+    if (kind == EntryKind::File)
     {
         fs::copy_file(source, replacement.Path());
         // The copy has the source's permissions already; a move also keeps the time.

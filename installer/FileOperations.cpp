@@ -1,24 +1,31 @@
 // Every change the engine makes to the file system, apart from file contents.
 //
-// Links and junctions inside a tree are moved or deleted as themselves: an entry's kind is
-// always taken without following links, so a link to a folder takes the file branch. Following
-// it would move or delete what lies outside the tree.
+// Links and junctions inside a tree are moved or deleted as themselves: an entry's kind always
+// comes from the platform, which never follows a link, so a link to a folder takes the file
+// branch and the folder it leads to is never walked. Following it would move or delete what
+// lies outside the tree.
 
+#include "FileOperations.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "FileMove.h"
+#include "ReplacementFile.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
+using velt::detail::EntryExists;
+using velt::detail::EntryKind;
+using velt::detail::KindOf;
 
 namespace
 {
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
-
-bool EntryExists(const fs::path& entry) { return fs::exists(fs::symlink_status(entry)); }
-
-bool IsRealDirectory(const fs::path& entry) { return fs::is_directory(fs::symlink_status(entry)); }
 
 // The listing is taken whole before anything is done with it: the work on each child changes
 // the very folder being listed.
@@ -30,26 +37,44 @@ std::vector<fs::path> ListDirectory(const fs::path& dir)
     return children;
 }
 
+// Removes an entry that is not a folder, a link as itself. False when nothing was there.
+bool RemoveNonDirectory(const fs::path& entry, EntryKind kind, InstallLog& log)
+{
+    if (kind == EntryKind::Link)
+    {
+        if (!velt::platform::FileSystem().RemoveLink(entry))
+            log.Warning("Leaving the link \"", LogPath(entry),
+                        "\" in place: this system cannot remove it without touching the folder "
+                        "it leads to. Remove the link by hand.");
+        return true;
+    }
+    return fs::remove(entry);
+}
+
 void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
                      InstallLog& log)
 {
-    if (EntryExists(target))
+    const EntryKind targetKind = KindOf(target);
+    if (targetKind != EntryKind::Missing)
     {
         log.Warning("Replacing file \"", LogPath(target), "\"...");
         if (Simulating(flags))
         {
             log.Note("Simulate: std::filesystem::remove");
             log.Note("Simulate: std::filesystem::rename");
+            log.AdvanceProgress();
             return;
         }
-        fs::remove(target);
+        RemoveNonDirectory(target, targetKind, log);
     }
     else if (Simulating(flags))
     {
         log.Note("Simulate: std::filesystem::rename");
+        log.AdvanceProgress();
         return;
     }
     velt::detail::MoveFileEntry(source, target);
+    log.AdvanceProgress();
 }
 
 void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags flags,
@@ -61,7 +86,68 @@ void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags 
         MoveEntry(child, target / child.filename(), flags, log);
 }
 
+bool SameContent(const fs::path& first, const fs::path& second)
+{
+    if (fs::file_size(first) != fs::file_size(second))
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+}
+
+// The first "<backup>.N" that names nothing, N from 1, so the kept backups number in the
+// order they were made.
+fs::path FreeNumberedName(const fs::path& backup)
+{
+    for (unsigned number = 1;; ++number)
+    {
+        fs::path candidate = backup;
+        candidate += "." + std::to_string(number);
+        if (!EntryExists(candidate))
+            return candidate;
+    }
+}
+
 } // namespace
+
+namespace velt::detail
+{
+
+EntryKind KindOf(const fs::path& entry) { return platform::FileSystem().KindOf(entry); }
+
+std::size_t CountMoveUnits(const fs::path& source)
+{
+    if (KindOf(source) != EntryKind::Directory)
+        return 1;
+    std::size_t units = 0;
+    for (const fs::path& child : ListDirectory(source))
+        units += CountMoveUnits(child);
+    return units;
+}
+
+std::size_t CountDeleteUnits(const fs::path& entry)
+{
+    if (KindOf(entry) != EntryKind::Directory)
+        return 1;
+    std::size_t units = 1;
+    for (const fs::path& child : ListDirectory(entry))
+        units += CountDeleteUnits(child);
+    return units;
+}
+
+void CompleteProgress(InstallLog& log, std::size_t total)
+{
+    const std::size_t done = log.ProgressDone();
+    if (done < total)
+        log.AdvanceProgress(total - done);
+    else
+        log.SetProgressTotal(done);
+}
+
+} // namespace velt::detail
 
 void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 {
@@ -74,17 +160,33 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
         log.Warning("Backup failed. Source file doesn't exist.");
         return;
     }
-    if (EntryExists(backup))
+    // An earlier backup that differs may be the player's only original (the options file
+    // before the first edit): it is kept under a number of its own. An identical one is
+    // replaced, so repeated runs do not pile up copies.
+    const EntryKind backupKind = KindOf(backup);
+    if (backupKind == EntryKind::File && SameContent(file, backup))
     {
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::remove");
+    }
+    else if (backupKind != EntryKind::Missing)
+    {
+        const fs::path kept = FreeNumberedName(backup);
+        log.Info("Keeping the earlier backup as \"", LogPath(kept), "\"");
+        if (Simulating(flags))
+            log.Note("Simulate: std::filesystem::rename");
         else
-            fs::remove(backup);
+            fs::rename(backup, kept);
     }
     if (Simulating(flags))
+    {
         log.Note("Simulate: std::filesystem::copy_file");
-    else
-        fs::copy_file(file, backup);
+        return;
+    }
+    // Written beside and renamed into place: a full disk leaves the earlier backup whole.
+    velt::detail::ReplacementFile copy(backup, "backup");
+    fs::copy_file(file, copy.Path());
+    copy.Commit();
 }
 
 void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
@@ -98,7 +200,7 @@ void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flag
     else if (fs::create_directories(targetParent))
         log.Info("Created directory \"", LogPath(targetParent), "\"");
 
-    if (IsRealDirectory(source))
+    if (KindOf(source) == EntryKind::Directory)
         MoveDirectory(source, target, flags, log);
     else
         MoveSingleEntry(source, target, flags, log);
@@ -112,16 +214,15 @@ void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs:
 
 void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
 {
-    if (!IsRealDirectory(entry))
+    const EntryKind kind = KindOf(entry);
+    if (kind != EntryKind::Directory)
     {
         log.Warning("Deleting \"", LogPath(entry), "\"");
         if (Simulating(flags))
-        {
             log.Note("Simulate: std::filesystem::remove");
-            return;
-        }
-        if (!fs::remove(entry))
+        else if (!RemoveNonDirectory(entry, kind, log))
             throw InstallError("Unable to remove file: file doesn't exist");
+        log.AdvanceProgress();
         return;
     }
 
@@ -129,10 +230,8 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
     for (const fs::path& child : ListDirectory(entry))
         DeleteEntry(entry / child.filename(), flags, log);
     if (Simulating(flags))
-    {
         log.Note("Simulate: std::filesystem::remove");
-        return;
-    }
-    if (!fs::remove(entry))
+    else if (!fs::remove(entry))
         throw InstallError("Unable to remove directory: directory doesn't exist");
+    log.AdvanceProgress();
 }

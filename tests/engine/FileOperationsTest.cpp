@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -8,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "FileMove.h"
+#include "FileOperations.h"
 #include "FileSystemAbilities.h"
+#include "ReplacementFile.h"
+#include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -77,48 +82,113 @@ std::vector<fs::path> ListingOrder(const fs::path& dir)
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(BackupFile, CopiesBesideTheFileReplacingAnOlderBackupOrOnlyReportsUnderSimulation)
+// An earlier backup that differs from the file is the only copy of something the player may
+// need (the options file before the first edit): it is kept under the first free number. An
+// identical one is simply replaced.
+TEST(BackupFile, CopiesBesideTheFileKeepingAnEarlierDifferentBackupOrOnlyReportsUnderSimulation)
 {
+    enum class Earlier
+    {
+        None,
+        Identical,
+        Different,
+    };
     struct Case
     {
         const char* name;
         InstallFlags flags;
-        bool olderBackup;
-        std::vector<std::string> notes;
+        Earlier earlier;
+        bool firstNumberTaken;
+        // The lines after the backup announcement; "<kept>" stands for the kept backup's line.
+        std::vector<std::string> lines;
     };
+    const std::string kept = "<kept>";
     const Case cases[] = {
-        {"real, no older backup", 0, false, {}},
-        {"real, older backup", 0, true, {}},
-        {"simulated, no older backup", Simulate, false, {CopyNote}},
-        {"simulated, older backup", Simulate, true, {RemoveNote, CopyNote}},
+        {"real, no earlier backup", 0, Earlier::None, false, {}},
+        {"real, identical earlier backup", 0, Earlier::Identical, false, {}},
+        {"real, different earlier backup", 0, Earlier::Different, false, {kept}},
+        {"real, different earlier backup, .1 taken", 0, Earlier::Different, true, {kept}},
+        {"simulated, no earlier backup", Simulate, Earlier::None, false, {CopyNote}},
+        {"simulated, identical earlier backup", Simulate, Earlier::Identical, false,
+         {RemoveNote, CopyNote}},
+        {"simulated, different earlier backup", Simulate, Earlier::Different, false,
+         {kept, RenameNote, CopyNote}},
     };
+    const std::string content = "new settings\r\n\xff";
+    const std::string earlierContent = "an older backup that is longer than the file";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TempTree tree;
         LogCapture capture;
-        const fs::path file = tree.Write("VELT/Settings.ini", "new settings\r\n\xff");
+        const fs::path file = tree.Write("VELT/Settings.ini", content);
         const fs::path backup = tree / "VELT/Settings.ini.backup";
-        if (c.olderBackup)
-            WriteFileBytes(backup, "an older backup that is longer than the file");
+        if (c.earlier != Earlier::None)
+            WriteFileBytes(backup, c.earlier == Earlier::Identical ? content : earlierContent);
+        if (c.firstNumberTaken)
+            WriteFileBytes(tree / "VELT/Settings.ini.backup.1", "the first backup of all");
+        const fs::path keptAs = tree / (c.firstNumberTaken ? "VELT/Settings.ini.backup.2"
+                                                           : "VELT/Settings.ini.backup.1");
         const auto before = SnapshotTree(tree.Root());
 
         BackupFile(file, c.flags, capture.Log());
 
         std::vector<LogLine> expected{
             InfoLine("Backing up file " + Quoted(file) + " to " + Quoted(backup) + "...")};
-        for (const std::string& note : c.notes)
-            expected.push_back(NoteLine(note));
+        for (const std::string& line : c.lines)
+            expected.push_back(line == kept
+                                   ? InfoLine("Keeping the earlier backup as " + Quoted(keptAs))
+                                   : NoteLine(line));
         EXPECT_EQ(capture.Lines(), expected);
         if (c.flags & Simulate)
         {
             EXPECT_EQ(SnapshotTree(tree.Root()), before);
+            continue;
         }
-        else
+        // The newest backup under the plain name, every different earlier one kept, nothing
+        // of the way there left beside them.
+        auto after = before;
+        after["VELT/Settings.ini.backup"] = content;
+        if (c.earlier == Earlier::Different)
+            after["VELT/" + PathText(keptAs.filename())] = earlierContent;
+        EXPECT_EQ(SnapshotTree(tree.Root()), after);
+    }
+}
+
+// The copy is written beside the backup and renamed into place: a disk that fills up during
+// the copy leaves the earlier backup whole and no half-written file.
+TEST(BackupFile, FullDiskKeepsTheEarlierBackupAndLeavesNoPartialCopy)
+{
+    for (const bool identical : {true, false})
+    {
+        SCOPED_TRACE(identical ? "identical earlier backup" : "different earlier backup");
+        TempTree tree;
+        TmpfsMount mount(tree / "disk", 256 * 1024);
+        if (!mount.Mounted())
+            GTEST_SKIP() << "mounting a file system is not allowed here";
+        const std::string content(64 * 1024, 's');
+        const std::string earlier = identical ? content : std::string(64 * 1024, 'e');
+        const fs::path file = tree.Write("disk/Options.ini", content);
+        const fs::path backup = tree.Write("disk/Options.ini.backup", earlier);
         {
-            EXPECT_EQ(ReadFileBytes(backup), "new settings\r\n\xff");
-            EXPECT_EQ(ReadFileBytes(file), "new settings\r\n\xff");
+            // Fills what is left of the disk.
+            std::ofstream filler(tree / "disk/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size()))
+            {
+            }
         }
+        auto expected = SnapshotTree(tree / "disk");
+        if (!identical)
+        {
+            expected.erase("Options.ini.backup");
+            expected["Options.ini.backup.1"] = earlier;
+        }
+        LogCapture capture;
+
+        EXPECT_THROW(BackupFile(file, 0, capture.Log()), fs::filesystem_error);
+
+        EXPECT_EQ(SnapshotTree(tree / "disk"), expected);
     }
 }
 
@@ -399,6 +469,163 @@ TEST_F(LinkInsideTree, MoveCarriesTheLinksAsLinks)
     EXPECT_EQ(ReadFileBytes(target / "file.txt"), "file");
     EXPECT_TRUE(fs::is_empty(pkg));
     EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+}
+
+// Where the system cannot remove a folder link without touching its target (Wine), the link
+// stays with a warning and the run ends at its folder, which is not empty.
+TEST_F(LinkInsideTree, LinkTheSystemCannotRemoveStaysAndItsTargetIsUntouched)
+{
+    FakeFileSystem fileSystem;
+    fileSystem.linksRemovable = false;
+    velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> scope(fileSystem);
+    const fs::path pkg = tree / "pkg";
+
+    EXPECT_THROW(DeleteEntry(pkg, 0, capture.Log()), fs::filesystem_error);
+
+    const std::vector<LogLine> lines = capture.Lines();
+    for (const char* name : {"folder-link", "dangling-link"})
+    {
+        const LogLine leaving = WarningLine(
+            "Leaving the link " + Quoted(pkg / name) +
+            " in place: this system cannot remove it without touching the folder it leads to. "
+            "Remove the link by hand.");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), leaving), lines.end()) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(pkg / "folder-link"));
+    EXPECT_FALSE(fs::exists(pkg / "file.txt"));
+    EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+}
+
+// The kind of an entry comes from the platform alone: an entry it calls a link (a junction on
+// Windows, which the library there takes for a folder) is never walked, whatever it holds.
+TEST(EntryKinds, AnEntryThePlatformCallsALinkIsMovedAndDeletedAsOnePiece)
+{
+    TempTree tree;
+    const fs::path junction = tree / "pkg/junction";
+    tree.Write("pkg/junction/inside.txt", "inside");
+    FakeFileSystem fileSystem;
+    fileSystem.reportedAsLinks.insert(junction);
+    velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> scope(fileSystem);
+    {
+        LogCapture capture;
+        const fs::path target = tree / "dest/junction";
+        MoveEntry(junction, target, 0, capture.Log());
+        EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(junction, target),
+                                                         CreatedLine(tree / "dest")}));
+        EXPECT_EQ(SnapshotTree(tree / "dest"),
+                  (std::map<std::string, std::string>{{"junction", "<dir>"},
+                                                      {"junction/inside.txt", "inside"}}));
+    }
+    {
+        LogCapture capture;
+        fileSystem.reportedAsLinks = {tree / "dest/junction"};
+        DeleteEntry(tree / "dest", 0, capture.Log());
+        EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{DeletingDirLine(tree / "dest"),
+                                                         DeletingLine(tree / "dest/junction")}));
+        EXPECT_EQ(fileSystem.linksRemoved, std::vector<fs::path>{tree / "dest/junction"});
+        EXPECT_FALSE(fs::exists(tree / "dest"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress: one unit per entry moved or deleted, as many as the counts foresee, so a bar set
+// to the count ends with the operation.
+
+class ProgressRecorder : public LogSink
+{
+public:
+    void Line(LogStyle, const std::string&, const std::string&) override {}
+    void Progress(std::size_t done, std::size_t) override { steps.push_back(done); }
+
+    std::vector<std::size_t> steps;
+};
+
+TEST(Progress, EveryEntryMovedOrDeletedAdvancesOneUnitAsCounted)
+{
+    for (const InstallFlags flags : {InstallFlags{0}, Simulate})
+    {
+        SCOPED_TRACE(flags);
+        TempTree tree;
+        tree.Write("VELT Mod/a.package", "a");
+        tree.Write("VELT Mod/Shaders/b.fx", "b");
+        tree.Write("VELT Mod/Shaders/c.fx", "c");
+        tree.MakeDir("VELT Mod/Empty");
+        tree.Write("Mods/VELT Mod/old.package", "old");
+        tree.MakeDir("Mods/VELT Mod/Old Shaders");
+        const std::size_t moves = velt::detail::CountMoveUnits(tree / "VELT Mod");
+        const std::size_t deletes = velt::detail::CountDeleteUnits(tree / "Mods/VELT Mod");
+        EXPECT_EQ(moves, 3u);
+        EXPECT_EQ(deletes, 3u);
+        ProgressRecorder recorder;
+        {
+            InstallLog log(recorder);
+            DeleteEntry(tree / "Mods/VELT Mod", flags, log);
+            MoveEntry(tree / "VELT Mod", tree / "Mods/VELT Mod", flags, log);
+        }
+        EXPECT_EQ(recorder.steps, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A file written beside its destination under a temporary name: the name stays within the
+// 255 units a file system takes, even beside a name near that limit, and stays unique.
+
+TEST(ReplacementFile, TemporaryNameFitsTheNameLimitWithoutSplittingACharacter)
+{
+    struct Case
+    {
+        const char* name;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"short", "Corvane.ini"},
+        {"240 bytes", std::string(236, 'n') + ".ini"},
+        {"250 bytes", std::string(246, 'n') + ".ini"},
+        {"255 bytes", std::string(251, 'n') + ".ini"},
+        {"two-byte characters", [] {
+             std::string name;
+             for (int i = 0; i < 125; ++i)
+                 name += "\xc3\xa9";
+             return name + ".ini";
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const fs::path destination = tree / PathFromText(c.fileName);
+        const velt::detail::ReplacementFile first(destination, "backup");
+        WriteFileBytes(first.Path(), "taken");
+        const velt::detail::ReplacementFile second(destination, "backup");
+
+        for (const fs::path& path : {first.Path(), second.Path()})
+        {
+            const std::string name = PathText(path.filename());
+            EXPECT_LE(path.filename().native().size(), 255u) << name;
+            EXPECT_EQ(path.parent_path(), destination.parent_path());
+            EXPECT_EQ(LogPath(path.filename()), name) << "a character was split";
+        }
+        EXPECT_NE(first.Path(), second.Path());
+        if (c.fileName.size() < 200)
+        {
+            EXPECT_EQ(PathText(first.Path().filename()).rfind(c.fileName, 0), 0u);
+        }
+    }
+}
+
+TEST(MoveAcrossFileSystemsByName, NameOf250BytesMovesAcrossFileSystems)
+{
+    TempTree tree;
+    const std::string name = std::string(246, 'n') + ".dll";
+    const fs::path source = tree.Write("package/" + name, "library");
+    const fs::path target = tree.MakeDir("game") / name;
+
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+
+    EXPECT_EQ(SnapshotTree(tree.Root()),
+              (std::map<std::string, std::string>{{"game", "<dir>"},
+                                                  {"game/" + name, "library"},
+                                                  {"package", "<dir>"}}));
 }
 
 // ---------------------------------------------------------------------------------------------

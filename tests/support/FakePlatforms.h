@@ -10,6 +10,7 @@
 
 #include "GameLocationsCache.h"
 #include "platform/ChecksPlatform.h"
+#include "platform/FileSystemPlatform.h"
 #include "platform/LocationsPlatform.h"
 
 // Game locations answered from fields that the test sets. Drive roots are folders of the
@@ -123,7 +124,49 @@ public:
     }
 };
 
-// Installs both fakes for the scope of a test. The engine's cached documents folder is
+// The system's own entry kinds and removals, except where a test says otherwise: entries it
+// calls links, links it cannot remove, folders it calls read-only.
+class FakeFileSystem : public velt::platform::FileSystemPlatform
+{
+public:
+    std::set<std::filesystem::path> reportedAsLinks;
+    bool linksRemovable = true;
+    std::set<std::filesystem::path> readOnlyFolders;
+    std::vector<std::filesystem::path> linksRemoved;
+
+    velt::platform::EntryKind KindOf(const std::filesystem::path& entry) override
+    {
+        if (reportedAsLinks.count(entry) != 0)
+            return velt::platform::EntryKind::Link;
+        return velt::platform::NativeFileSystemPlatform().KindOf(entry);
+    }
+    bool RemoveLink(const std::filesystem::path& link) override
+    {
+        if (!linksRemovable)
+            return false;
+        linksRemoved.push_back(link);
+        // A folder the test calls a link goes as one piece, as a junction would.
+        if (reportedAsLinks.count(link) != 0)
+        {
+            std::filesystem::remove_all(link);
+            return true;
+        }
+        return velt::platform::NativeFileSystemPlatform().RemoveLink(link);
+    }
+    bool IsWritableDirectory(const std::filesystem::path& directory) override
+    {
+        if (readOnlyFolders.count(directory) != 0)
+            return false;
+        return velt::platform::NativeFileSystemPlatform().IsWritableDirectory(directory);
+    }
+    bool SameName(const std::filesystem::path& first,
+                  const std::filesystem::path& second) override
+    {
+        return velt::platform::NativeFileSystemPlatform().SameName(first, second);
+    }
+};
+
+// Installs the fakes for the scope of a test. The engine's cached documents folder is
 // forgotten on the way in and out, so no test sees another's.
 struct FakePlatform
 {
@@ -134,6 +177,9 @@ struct FakePlatform
 
     FakeLocations locations;
     FakeChecks checks;
+    FakeFileSystem fileSystem;
     velt::platform::ScopedOverride<velt::platform::LocationsPlatform> locationsOverride{locations};
     velt::platform::ScopedOverride<velt::platform::ChecksPlatform> checksOverride{checks};
+    velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> fileSystemOverride{
+        fileSystem};
 };

@@ -78,6 +78,8 @@ std::map<std::string, std::string> SnapshotTree(const fs::path& root)
             entries[relative] = "<link>" + fs::read_symlink(it->path()).generic_string();
         else if (it->is_directory())
             entries[relative] = "<dir>";
+        else if (!it->is_regular_file())
+            entries[relative] = "<special>"; // a pipe would block the read
         else
             entries[relative] = ReadFileBytes(it->path());
     }

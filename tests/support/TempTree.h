@@ -32,5 +32,6 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& content);
 
 // Every entry below a folder (relative path to content; folders map to "<dir>", links to
-// "<link>" plus their target), without following links.
+// "<link>" plus their target, pipes, devices and sockets to "<special>"), without following
+// links or opening anything but regular files.
 std::map<std::string, std::string> SnapshotTree(const std::filesystem::path& root);

@@ -121,6 +121,8 @@ public:
     // (the package's entries counted); each unit of work done advances it by one.
     void SetProgressTotal(std::size_t total);
     void AdvanceProgress(std::size_t units = 1);
+    // The units done so far, so the last step of a run can complete the total.
+    std::size_t ProgressDone() const { return m_progressDone; }
 
     // The HTML document so far, in UTF-8: the bytes the view receives.
     const std::string& Document() const { return m_document; }

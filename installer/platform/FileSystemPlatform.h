@@ -1,0 +1,54 @@
+// What the file operations need to know about an entry without following it, and the removal
+// of a link or junction as itself. std::filesystem cannot be trusted with either everywhere:
+// the Windows build's library follows links and junctions even in symlink_status.
+#pragma once
+
+#include <filesystem>
+
+#include "PlatformOverride.h"
+
+namespace velt::platform
+{
+
+enum class EntryKind
+{
+    // Nothing at the path.
+    Missing,
+    // A regular file.
+    File,
+    // A real folder, whose entries may be walked.
+    Directory,
+    // A symbolic link, a folder link or a junction, whatever it leads to, dangling included.
+    Link,
+    // A named pipe, a device, a socket: nothing the engine may open, walk or move.
+    Other,
+};
+
+class FileSystemPlatform
+{
+public:
+    virtual ~FileSystemPlatform() = default;
+
+    // The kind of the entry at the path itself, never of what a link leads to. A status query
+    // refused for another reason than "not found" throws std::filesystem::filesystem_error.
+    virtual EntryKind KindOf(const std::filesystem::path& entry) = 0;
+    // Removes a link or junction itself and leaves what it leads to alone. False, with nothing
+    // changed, where the system offers no call that is sure to remove only the link; other
+    // failures throw std::filesystem::filesystem_error.
+    virtual bool RemoveLink(const std::filesystem::path& link) = 0;
+    // True when entries can be created in and removed from the folder.
+    virtual bool IsWritableDirectory(const std::filesystem::path& directory) = 0;
+    // True when two file names name the same entry on this system (Windows ignores case).
+    virtual bool SameName(const std::filesystem::path& first,
+                          const std::filesystem::path& second) = 0;
+};
+
+FileSystemPlatform& NativeFileSystemPlatform();
+
+inline FileSystemPlatform& FileSystem()
+{
+    FileSystemPlatform* replacement = OverrideSlot<FileSystemPlatform>();
+    return replacement ? *replacement : NativeFileSystemPlatform();
+}
+
+} // namespace velt::platform
