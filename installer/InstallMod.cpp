@@ -1,6 +1,11 @@
 #include "velt/Installer.h"
 
+#include <cstddef>
 #include <exception>
+
+#include "FileOperations.h"
+#include "PackageCheck.h"
+#include "RunRefused.h"
 
 namespace fs = std::filesystem;
 
@@ -14,11 +19,17 @@ constexpr const char* BuildDate = __DATE__;
 // needed rather than kept, so every step sees the directory as it is at that moment.
 fs::path PackageDir() { return fs::current_path(); }
 
-// Anything at the path counts, a dangling link included; the link itself is not followed.
-// A status query that fails for another reason than "not found" throws.
-bool EntryExists(const fs::path& entry) { return fs::exists(fs::symlink_status(entry)); }
+using velt::detail::EntryExists;
 
 const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }
+
+void ReportFailure(InstallLog& log, const std::exception& failure, bool installDirValid,
+                   bool documentsDirValid)
+{
+    log.Error("Installer failed!: ", failure.what());
+    log.Info("Further Information: Install Dir Valid? ", YesNo(installDirValid),
+             ". Docs Dir Valid? ", YesNo(documentsDirValid), ".");
+}
 
 } // namespace
 
@@ -55,6 +66,18 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
             throw InstallError("Requisite library missing");
         log.Info("Looks like all the libraries we need are there. Proceeding...");
 
+        // The package and the directories are checked whole before the disk is touched; what
+        // they hold also tells how much work the run has ahead.
+        const fs::path modsDir = documentsDir / "Mods";
+        const std::size_t moveUnits =
+            velt::detail::CheckPackage(PackageDir(), installDir, documentsDir, log);
+        const std::size_t deleteUnits = EntryExists(modsDir / ModFolderName)
+                                            ? velt::detail::CountDeleteUnits(modsDir / ModFolderName)
+                                            : 0;
+        // One unit more for the steps after the last move.
+        const std::size_t progressTotal = moveUnits + deleteUnits + 1;
+        log.SetProgressTotal(progressTotal);
+
         // The last check before the disk is touched.
         log.Info("Testing VELT DLL...");
         if (!TestLoadLibrary(log, PackageDir() / ProxyLibraryName))
@@ -74,7 +97,6 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
         WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log);
 
         // The mod folder is replaced as a whole, so no file of an older version lingers in it.
-        const fs::path modsDir = documentsDir / "Mods";
         log.Info("Installing Sims 4 mod files...");
         log.Info("Removing old VELT mod...");
         if (EntryExists(modsDir / ModFolderName))
@@ -86,13 +108,17 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
         EditGameOptionsFile(documentsDir / "Options.ini", flags, log);
 
         log.Info("Mod installed successfully.");
+        velt::detail::CompleteProgress(log, progressTotal);
+    }
+    catch (const velt::detail::RunRefused& refusal)
+    {
+        ReportFailure(log, refusal, installDirValid, documentsDirValid);
+        return RunOutcome::Refused;
     }
     catch (const std::exception& failure)
     {
         // Nothing is rolled back: the log tells what was done before the failure.
-        log.Error("Installer failed!: ", failure.what());
-        log.Info("Further Information: Install Dir Valid? ", YesNo(installDirValid),
-                 ". Docs Dir Valid? ", YesNo(documentsDirValid), ".");
+        ReportFailure(log, failure, installDirValid, documentsDirValid);
         return RunOutcome::Failed;
     }
 
