@@ -12,6 +12,7 @@
 
 #include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
+#include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,9 @@ LogLine NothingToRemove(const fs::path& target)
 const LogLine SimulatedRemove = NoteLine("Simulate: std::filesystem::remove");
 const LogLine Start = InfoLine("Uninstalling VELT...");
 const LogLine Completion = InfoLine("Uninstallation complete. Thanks for trying VELT.");
+const LogLine NotFound =
+    ErrorLine("VELT was not found in these directories. Check that the installation and "
+              "documents directories are the ones VELT was installed into.");
 const LogLine SimulationEnd = NoteLine(
     "Simulate: This is the end of the simulated uninstallation. Absolutely nothing was changed.");
 
@@ -146,16 +150,84 @@ protected:
     fs::path veltFolder = documentsDir / "VELT";
 };
 
-TEST_F(UninstallModTest, SimulationWithNothingInstalledPassesOverEveryTarget)
+// None of the three where the directories say is no uninstallation that worked: VELT may be
+// installed elsewhere. The run fails after passing over each target, real or simulated.
+TEST_F(UninstallModTest, NothingInstalledInTheseDirectoriesIsAFailure)
 {
-    const Snapshot before = SnapshotTree(tree.Root());
+    const Lines expected{Start,
+                         NothingToRemove(proxyLibrary),
+                         NothingToRemove(modFolder),
+                         NothingToRemove(veltFolder),
+                         NotFound};
+    for (const InstallFlags flags : {InstallFlags{0}, Simulate})
+    {
+        SCOPED_TRACE(flags);
+        const Snapshot before = SnapshotTree(tree.Root());
+        {
+            LogCapture run;
+            try
+            {
+                UninstallMod(installDir, documentsDir, flags, run.Log());
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const InstallError& error)
+            {
+                EXPECT_STREQ(error.what(), "VELT was not found in these directories");
+            }
+            EXPECT_EQ(run.Lines(), expected);
+        }
+        {
+            LogCapture run;
+            EXPECT_EQ(RunUninstall(installDir, documentsDir, flags, run.Log()),
+                      RunOutcome::Failed);
+            EXPECT_EQ(run.Lines(),
+                      Concat({expected, {ErrorLine("Uninstaller failed!: VELT was not found in "
+                                                   "these directories")}}));
+        }
+        EXPECT_EQ(SnapshotTree(tree.Root()), before);
+    }
+}
 
-    Uninstall(Simulate, capture);
+// A blank field, or a Windows path on Linux, would name targets inside the working directory.
+TEST_F(UninstallModTest, DirectoryThatIsNotAFullPathIsRefusedBeforeAnyRemoval)
+{
+    const std::string enter = " Enter the directory's full path, or pick it with \"Choose...\".";
+    Place({"all", true, true, true});
+    // What a relative directory would name, from where the uninstaller runs.
+    ScopedCurrentDir inDocuments(documentsDir);
+    struct Case
+    {
+        const char* name;
+        fs::path install;
+        fs::path documents;
+        Lines problems;
+    };
+    const Case cases[] = {
+        {"blank documents directory", installDir, "",
+         {ErrorLine("The Sims 4 documents directory is empty." + enter)}},
+        {"Windows path on Linux", PathFromText("C:\\Games\\The Sims 4"), documentsDir,
+         {ErrorLine("The Sims 4 installation directory \"C:\\Games\\The Sims 4\" is not a full "
+                    "path." + enter)}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const InstallFlags flags : {InstallFlags{0}, Simulate})
+        {
+            SCOPED_TRACE(std::string(c.name) + (flags & Simulate ? ", simulated" : ", real"));
+            const Snapshot before = SnapshotTree(tree.Root());
+            LogCapture run;
 
-    EXPECT_EQ(capture.Lines(), (Lines{Start, NothingToRemove(proxyLibrary),
-                                      NothingToRemove(modFolder), NothingToRemove(veltFolder),
-                                      Completion, SimulationEnd}));
-    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+            EXPECT_EQ(RunUninstall(c.install, c.documents, flags, run.Log()),
+                      RunOutcome::Refused);
+
+            EXPECT_EQ(run.Lines(),
+                      Concat({{Start},
+                              c.problems,
+                              {ErrorLine("Uninstaller failed!: Directory is not a full path. "
+                                         "Nothing was changed.")}}));
+            EXPECT_EQ(SnapshotTree(tree.Root()), before);
+        }
+    }
 }
 
 TEST_F(UninstallModTest, SimulationWithEverythingInstalledNotesEveryRemovalAndChangesNothing)
@@ -208,13 +280,14 @@ TEST_F(UninstallModTest, RefusedStatusQueryEndsTheRunAndPropagates)
 
     EXPECT_THROW(Uninstall(0, capture), fs::filesystem_error);
 
-    // What was removed before the failure stays removed; nothing after it is written.
-    EXPECT_EQ(capture.Lines(), (Lines{Start, Deleting(proxyLibrary)}));
-    EXPECT_FALSE(Exists(proxyLibrary));
+    // Every target is looked at before the first removal (to count the work ahead), so the
+    // refused query ends the run with nothing removed and nothing after it written.
+    EXPECT_EQ(capture.Lines(), (Lines{Start}));
+    EXPECT_TRUE(Exists(proxyLibrary));
 }
 
 // After a partial installation or an uninstallation that stopped half-way, a run removes what
-// is left, and a repeated run completes with nothing left to remove.
+// is left; a repeated run finds nothing left and says so as a failure.
 class PartialUninstallTest : public UninstallModTest,
                              public ::testing::WithParamInterface<Installed>
 {
@@ -231,8 +304,10 @@ TEST_P(PartialUninstallTest, RemovesWhatIsThereAndCompletes)
     ExpectOnlyTheGameAndOtherModsLeft();
 
     LogCapture repeated;
-    Uninstall(0, repeated);
-    EXPECT_EQ(repeated.Lines(), RealRunLines({"none", false, false, false}));
+    EXPECT_THROW(Uninstall(0, repeated), InstallError);
+    EXPECT_EQ(repeated.Lines(), (Lines{Start, NothingToRemove(proxyLibrary),
+                                       NothingToRemove(modFolder), NothingToRemove(veltFolder),
+                                       NotFound}));
     ExpectOnlyTheGameAndOtherModsLeft();
 }
 
