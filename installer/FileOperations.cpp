@@ -54,6 +54,14 @@ bool RemoveNonDirectory(const fs::path& entry, EntryKind kind, InstallLog& log)
 void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
                      InstallLog& log)
 {
+    if (KindOf(source) == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(source))
+    {
+        log.Warning("Leaving the link \"", LogPath(source),
+                    "\" in place: this system cannot move it without moving the folder it leads "
+                    "to. Move the link by hand.");
+        log.AdvanceProgress();
+        return;
+    }
     const EntryKind targetKind = KindOf(target);
     if (targetKind != EntryKind::Missing)
     {
@@ -65,7 +73,18 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
             log.AdvanceProgress();
             return;
         }
-        RemoveNonDirectory(target, targetKind, log);
+        if (targetKind == EntryKind::Link)
+        {
+            // A rename onto the link would reach the folder behind it on such a system.
+            if (!velt::platform::FileSystem().RemoveLink(target))
+                throw InstallError("Unable to replace the link \"" + LogPath(target) +
+                                   "\": this system cannot remove it without touching the "
+                                   "folder it leads to");
+        }
+        else
+        {
+            fs::remove(target);
+        }
     }
     else if (Simulating(flags))
     {
@@ -143,7 +162,7 @@ void CompleteProgress(InstallLog& log, std::size_t total)
     const std::size_t done = log.ProgressDone();
     if (done < total)
         log.AdvanceProgress(total - done);
-    else
+    else if (done > total)
         log.SetProgressTotal(done);
 }
 

@@ -36,6 +36,8 @@ public:
     // changed, where the system offers no call that is sure to remove only the link; other
     // failures throw std::filesystem::filesystem_error.
     virtual bool RemoveLink(const std::filesystem::path& link) = 0;
+    // True when a rename of the link moves the link itself. Wine moves the folder it leads to.
+    virtual bool CanMoveLink(const std::filesystem::path& link) = 0;
     // True when entries can be created in and removed from the folder.
     virtual bool IsWritableDirectory(const std::filesystem::path& directory) = 0;
     // True when two file names name the same entry on this system (Windows ignores case).

@@ -496,6 +496,41 @@ TEST_F(LinkInsideTree, LinkTheSystemCannotRemoveStaysAndItsTargetIsUntouched)
     EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
 }
 
+// Where a rename of a folder link would move the folder behind it (Wine), the link stays where
+// it is with a warning, and a link in the way of a file is not renamed onto.
+TEST_F(LinkInsideTree, LinkTheSystemCannotMoveStaysAndItsTargetIsUntouched)
+{
+    FakeFileSystem fileSystem;
+    fileSystem.linksRemovable = false;
+    velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> scope(fileSystem);
+    const fs::path pkg = tree / "pkg";
+    const fs::path target = tree / "dest/pkg";
+
+    MoveEntry(pkg, target, 0, capture.Log());
+
+    const std::vector<LogLine> lines = capture.Lines();
+    for (const char* name : {"folder-link", "dangling-link"})
+    {
+        const LogLine leaving = WarningLine(
+            "Leaving the link " + Quoted(pkg / name) +
+            " in place: this system cannot move it without moving the folder it leads to. "
+            "Move the link by hand.");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), leaving), lines.end()) << name;
+    }
+    EXPECT_EQ(ListedLinks(pkg), (std::map<std::string, std::string>{
+                                    {"dangling-link", PathText(tree / "nowhere")},
+                                    {"folder-link", PathText(tree / "outside")}}));
+    EXPECT_EQ(ReadFileBytes(target / "file.txt"), "file");
+    EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+
+    // A file whose target is such a link.
+    const fs::path source = tree.Write("new/folder-link", "a file");
+    EXPECT_THROW(MoveEntry(source, pkg / "folder-link", 0, capture.Log()), InstallError);
+    EXPECT_EQ(ReadFileBytes(source), "a file");
+    EXPECT_TRUE(fs::is_symlink(pkg / "folder-link"));
+    EXPECT_EQ(SnapshotTree(tree / "outside"), outsideBefore);
+}
+
 // The kind of an entry comes from the platform alone: an entry it calls a link (a junction on
 // Windows, which the library there takes for a folder) is never walked, whatever it holds.
 TEST(EntryKinds, AnEntryThePlatformCallsALinkIsMovedAndDeletedAsOnePiece)

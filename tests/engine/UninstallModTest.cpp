@@ -256,6 +256,47 @@ TEST_F(UninstallModTest, RealRunRemovesAllThreeEntriesAndNothingElse)
     ExpectOnlyTheGameAndOtherModsLeft();
 }
 
+// The targets are counted before the first removal: one unit per entry, folders included,
+// and the bar ends with the last removal, before the completion line.
+TEST_F(UninstallModTest, ProgressCountsEveryEntryAndEndsWithTheRun)
+{
+    class Recorder : public LogSink
+    {
+    public:
+        void Line(LogStyle, const std::string& text, const std::string&) override
+        {
+            lines.push_back(text);
+        }
+        void Progress(std::size_t done, std::size_t total) override
+        {
+            steps.emplace_back(done, total);
+            linesAtStep.push_back(lines.size());
+        }
+        std::vector<std::string> lines;
+        std::vector<std::pair<std::size_t, std::size_t>> steps;
+        std::vector<std::size_t> linesAtStep;
+    };
+    for (const InstallFlags flags : {InstallFlags{Simulate}, InstallFlags{0}})
+    {
+        SCOPED_TRACE(flags);
+        Place({"all", true, true, true});
+        Recorder recorder;
+        {
+            InstallLog log(recorder);
+            UninstallMod(installDir, documentsDir, flags, log);
+        }
+        // The library; the mod folder, Shaders and its file; VELT and Settings.ini.
+        const std::size_t total = 1 + 3 + 2;
+        std::vector<std::pair<std::size_t, std::size_t>> expected{{0, total}};
+        for (std::size_t done = 1; done <= total; ++done)
+            expected.emplace_back(done, total);
+        EXPECT_EQ(recorder.steps, expected);
+        ASSERT_FALSE(recorder.lines.empty());
+        EXPECT_EQ(recorder.lines.back(), flags & Simulate ? SimulationEnd.text : Completion.text);
+        EXPECT_LT(recorder.linesAtStep.back(), recorder.lines.size());
+    }
+}
+
 TEST_F(UninstallModTest, TrailingSeparatorOnTheInstallDirectoryGivesTheSameLibraryPath)
 {
     Place({"proxy", true, false, false});

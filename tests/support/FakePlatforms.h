@@ -125,7 +125,8 @@ public:
 };
 
 // The system's own entry kinds and removals, except where a test says otherwise: entries it
-// calls links, links it cannot remove, folders it calls read-only.
+// calls links, links it can neither remove nor move as themselves (as Wine), folders it calls
+// read-only.
 class FakeFileSystem : public velt::platform::FileSystemPlatform
 {
 public:
@@ -152,6 +153,10 @@ public:
             return true;
         }
         return velt::platform::NativeFileSystemPlatform().RemoveLink(link);
+    }
+    bool CanMoveLink(const std::filesystem::path& link) override
+    {
+        return linksRemovable && velt::platform::NativeFileSystemPlatform().CanMoveLink(link);
     }
     bool IsWritableDirectory(const std::filesystem::path& directory) override
     {

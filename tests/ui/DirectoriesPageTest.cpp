@@ -179,6 +179,8 @@ TYPED_TEST(WizardDirectories, BackNeverChecksTheFields)
 
 TYPED_TEST(WizardDirectories, LogPageIsTheLastAndEveryArrivalAppendsAnotherDocument)
 {
+    // An uninstallation that finds no VELT fails; this one is to complete.
+    this->machine.InstallVelt();
     this->Open(Simulate);
     this->ArriveAtDirectoriesPage();
     wxTEST_DIALOG(ClickNext(*this->wizard),

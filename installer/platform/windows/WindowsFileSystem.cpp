@@ -43,6 +43,10 @@ public:
         if (Valid())
             CloseHandle(m_handle);
     }
+    FileHandle(FileHandle&& other) noexcept : m_handle(other.m_handle)
+    {
+        other.m_handle = INVALID_HANDLE_VALUE;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
@@ -52,6 +56,28 @@ public:
 private:
     HANDLE m_handle;
 };
+
+// Opens an entry as itself: a reparse point is not followed.
+FileHandle OpenLink(const fs::path& link, DWORD access)
+{
+    FileHandle handle(CreateFileW(link.c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr));
+    if (!handle.Valid())
+        ThrowLastError("open a link", link);
+    return handle;
+}
+
+// True when the handle is the reparse point itself, not what it leads to.
+bool IsReparsePoint(const FileHandle& handle, const fs::path& link)
+{
+    FILE_ATTRIBUTE_TAG_INFO opened{};
+    if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &opened, sizeof opened))
+        ThrowLastError("status of a link", link);
+    return (opened.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 class WindowsFileSystem : public FileSystemPlatform
 {
@@ -89,17 +115,8 @@ public:
     // the link itself and deletes it; Wine 8 opens the target, and the link is left in place.
     bool RemoveLink(const fs::path& link) override
     {
-        const FileHandle handle(CreateFileW(
-            link.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!handle.Valid())
-            ThrowLastError("open a link", link);
-        FILE_ATTRIBUTE_TAG_INFO opened{};
-        if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &opened,
-                                          sizeof opened))
-            ThrowLastError("status of a link", link);
-        if ((opened.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        const FileHandle handle = OpenLink(link, DELETE | FILE_READ_ATTRIBUTES);
+        if (!IsReparsePoint(handle, link))
             return false;
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
@@ -107,6 +124,13 @@ public:
                                         sizeof disposition))
             ThrowLastError("remove a link", link);
         return true;
+    }
+
+    // MoveFileExW renames a link itself on Windows; Wine 8 moves the folder it leads to and
+    // leaves the link dangling. The same test as above tells the two apart.
+    bool CanMoveLink(const fs::path& link) override
+    {
+        return IsReparsePoint(OpenLink(link, FILE_READ_ATTRIBUTES), link);
     }
 
     // Windows' own answer is the access check of a real file: one is created and removed

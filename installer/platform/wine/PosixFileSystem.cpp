@@ -34,6 +34,9 @@ public:
         return true;
     }
 
+    // rename() never follows the link it renames.
+    bool CanMoveLink(const fs::path&) override { return true; }
+
     // access() also answers "no" for a read-only mount, whatever the permission bits say.
     bool IsWritableDirectory(const fs::path& directory) override
     {

@@ -75,19 +75,32 @@ TEST(WindowsLinks, DeletingATreeLeavesTheFolderBehindALinkUntouched)
     }
 }
 
-TEST(WindowsLinks, MovingATreeCarriesTheLinkAsItself)
+// Windows renames the link itself; where a rename would move the folder behind it (Wine), the
+// link stays where it was with a warning. The files around it move either way.
+TEST(WindowsLinks, MovingATreeCarriesTheLinkAsItselfOrLeavesIt)
 {
     VELT_REQUIRE_PREPARED(trees, "VELT_TEST_LINK_TREES");
     const fs::path root(trees);
+    const fs::path source = root / L"move";
     const fs::path target = root / L"moved";
     LogCapture capture;
 
-    MoveEntry(root / L"move", target, 0, capture.Log());
+    MoveEntry(source, target, 0, capture.Log());
 
     EXPECT_EQ(SnapshotTree(root / L"outside"), OutsideContent);
-    EXPECT_EQ(FileSystem().KindOf(target / L"folder-link"), EntryKind::Link);
     EXPECT_EQ(ReadFileBytes(target / L"file.txt"), "file");
-    EXPECT_EQ(FileSystem().KindOf(root / L"move" / L"folder-link"), EntryKind::Missing);
+    const bool moved = FileSystem().KindOf(target / L"folder-link") == EntryKind::Link;
+    EXPECT_EQ(FileSystem().KindOf(source / L"folder-link"),
+              moved ? EntryKind::Missing : EntryKind::Link);
+    if (!moved)
+    {
+        const std::vector<LogLine> lines = capture.Lines();
+        const LogLine leaving =
+            WarningLine("Leaving the link " + Quoted(source / L"folder-link") +
+                        " in place: this system cannot move it without moving the folder it "
+                        "leads to. Move the link by hand.");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), leaving), lines.end());
+    }
 }
 
 } // namespace
