@@ -124,7 +124,8 @@ fs::path FreeNumberedName(const fs::path& backup)
     for (unsigned number = 1;; ++number)
     {
         fs::path candidate = backup;
-        candidate += "." + std::to_string(number);
+        candidate += ".";
+        candidate += std::to_string(number);
         if (!EntryExists(candidate))
             return candidate;
     }
