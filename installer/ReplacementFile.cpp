@@ -2,7 +2,6 @@
 
 #include <string>
 #include <system_error>
-#include <type_traits>
 
 #include "FileOperations.h"
 #include "velt/Installer.h"
@@ -16,24 +15,16 @@ namespace
 {
 
 // The longest file name the file systems we write to take: 255 bytes on Linux, 255 UTF-16
-// units on NTFS; either way 255 units of the native string.
+// units on NTFS. Counted in UTF-8 bytes, which are never fewer than either, it also holds under
+// Wine, whose Windows names are UTF-8 names of 255 bytes at most on the Linux side.
 constexpr std::size_t NameLimit = 255;
 
-// Cuts a name to at most `length` units without splitting a character: a UTF-8 sequence on
-// Linux, a surrogate pair on Windows.
-template <typename Char>
-std::basic_string<Char> CutName(const std::basic_string<Char>& name, std::size_t length)
+// Cuts UTF-8 text to at most `length` bytes without splitting a character.
+std::string CutName(const std::string& name, std::size_t length)
 {
     if (name.size() <= length)
         return name;
-    auto continues = [](Char unit) {
-        const auto value = static_cast<std::make_unsigned_t<Char>>(unit);
-        if constexpr (sizeof(Char) == 1)
-            return (value & 0xC0u) == 0x80u;
-        else
-            return value >= 0xDC00u && value <= 0xDFFFu;
-    };
-    while (length > 0 && continues(name[length]))
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0u) == 0x80u)
         --length;
     return name.substr(0, length);
 }
@@ -43,15 +34,15 @@ std::basic_string<Char> CutName(const std::basic_string<Char>& name, std::size_t
 ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose)
     : m_destination(std::move(destination))
 {
-    const fs::path::string_type name = m_destination.filename().native();
+    const std::string name = PathText(m_destination.filename());
     for (unsigned attempt = 0;; ++attempt)
     {
         // The file name is shortened where it must be, so the temporary name still fits
         // beside a destination whose own name is near the limit; the number keeps it unique.
-        const fs::path suffix = PathFromText(".velt-" + std::string(purpose) + "-" +
-                                             std::to_string(attempt));
-        const std::size_t room = NameLimit - suffix.native().size();
-        m_path = m_destination.parent_path() / (CutName(name, room) + suffix.native());
+        const std::string suffix =
+            ".velt-" + std::string(purpose) + "-" + std::to_string(attempt);
+        m_path = m_destination.parent_path() /
+                 PathFromText(CutName(name, NameLimit - suffix.size()) + suffix);
         // A dangling link is an entry too: it must not be written through.
         if (!EntryExists(m_path))
             return;

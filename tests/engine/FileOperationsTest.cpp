@@ -637,6 +637,7 @@ TEST(ReplacementFile, TemporaryNameFitsTheNameLimitWithoutSplittingACharacter)
         {
             const std::string name = PathText(path.filename());
             EXPECT_LE(path.filename().native().size(), 255u) << name;
+            EXPECT_LE(name.size(), 255u) << "more than 255 bytes of UTF-8";
             EXPECT_EQ(path.parent_path(), destination.parent_path());
             EXPECT_EQ(LogPath(path.filename()), name) << "a character was split";
         }

@@ -93,6 +93,20 @@ inline bool TryCreateSymlink(const std::filesystem::path& linkText,
     return true;
 }
 
+// Creates a named pipe; false where the system has none to make in a folder (Windows).
+inline bool TryCreatePipe(const std::filesystem::path& pipe)
+{
+#ifdef __linux__
+    if (::mkfifo(pipe.c_str(), 0644) != 0)
+        throw std::filesystem::filesystem_error(
+            "create a pipe", pipe, std::error_code(errno, std::generic_category()));
+    return true;
+#else
+    (void)pipe;
+    return false;
+#endif
+}
+
 // True when the status query of the path fails for another reason than "not found", as it does
 // on every system we know for a name longer than any file system takes.
 inline bool StatusQueryIsRefused(const std::filesystem::path& path)

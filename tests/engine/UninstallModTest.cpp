@@ -202,12 +202,16 @@ TEST_F(UninstallModTest, DirectoryThatIsNotAFullPathIsRefusedBeforeAnyRemoval)
         fs::path documents;
         Lines problems;
     };
+    // A Windows path is relative on Linux; on Windows one without its drive is.
+    const fs::path windowsPath = PathFromText("C:\\Games\\The Sims 4").is_absolute()
+                                     ? PathFromText("\\Games\\The Sims 4")
+                                     : PathFromText("C:\\Games\\The Sims 4");
     const Case cases[] = {
         {"blank documents directory", installDir, "",
          {ErrorLine("The Sims 4 documents directory is empty." + enter)}},
-        {"Windows path on Linux", PathFromText("C:\\Games\\The Sims 4"), documentsDir,
-         {ErrorLine("The Sims 4 installation directory \"C:\\Games\\The Sims 4\" is not a full "
-                    "path." + enter)}},
+        {"Windows path on Linux", windowsPath, documentsDir,
+         {ErrorLine("The Sims 4 installation directory " + Quoted(windowsPath) +
+                    " is not a full path." + enter)}},
     };
     for (const Case& c : cases)
     {

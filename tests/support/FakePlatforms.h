@@ -156,7 +156,10 @@ public:
     }
     bool CanMoveLink(const std::filesystem::path& link) override
     {
-        return linksRemovable && velt::platform::NativeFileSystemPlatform().CanMoveLink(link);
+        if (!linksRemovable)
+            return false;
+        return reportedAsLinks.count(link) != 0 ||
+               velt::platform::NativeFileSystemPlatform().CanMoveLink(link);
     }
     bool IsWritableDirectory(const std::filesystem::path& directory) override
     {
