@@ -1,15 +1,23 @@
 #include "VELTInstaller.h"
 
+#include <wx/cmdline.h>
+#include <wx/msgdlg.h>
+
+#include <velt/LogFile.h>
+
 #include "CommandLine.h"
 #include "ModePrompt.h"
 
 namespace
 {
 
-template <typename Wizard>
-void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags)
+template <typename Wizard, typename Setup>
+void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags, const Setup& setup)
 {
     wizard.Reset(new Wizard(flags));
+    wizard->SetPresetDirectories(setup.presets);
+    if (setup.logFile)
+        wizard->SetLogFile(*setup.logFile);
     wizard->RunWizard(wizard->m_wizardPages.front());
     wizard.Reset();
 }
@@ -35,6 +43,9 @@ bool VELTInstaller::OnCmdLineParsed(wxCmdLineParser& parser)
     if (!wxApp::OnCmdLineParsed(parser))
         return false;
 
+    if (!SetUpWizard(parser))
+        return false;
+
     RunChoice choice = ReadCommandLine(parser);
     if (choice.mode == RunMode::None)
         choice.mode = AskForMode();
@@ -51,12 +62,39 @@ void VELTInstaller::LaunchWizard(RunMode mode, InstallFlags flags)
     switch (mode)
     {
     case RunMode::Install:
-        RunAndDelete(m_installWizard, flags);
+        RunAndDelete(m_installWizard, flags, m_wizardSetup);
         break;
     case RunMode::Uninstall:
-        RunAndDelete(m_uninstallWizard, flags);
+        RunAndDelete(m_uninstallWizard, flags, m_wizardSetup);
         break;
     case RunMode::None:
         break;
     }
+}
+
+bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
+{
+    const RunSettings settings = ReadRunSettings(parser);
+    if (settings.force || settings.keepOptions)
+    {
+        // The wizard asks the user instead; the command line must not look as if it answered.
+        wxMessageOutput::Get()->Printf("%s is only for --headless runs.",
+                                       settings.force ? "--force" : "--keep-options");
+        parser.Usage();
+        return false;
+    }
+    if (settings.logFile)
+    {
+        const auto problem = settings.logFile->empty()
+                                 ? std::optional<std::string>("no file named")
+                                 : LogFileProblem(*settings.logFile);
+        if (problem)
+        {
+            wxMessageBox("The log cannot be written: " + wxString::FromUTF8(*problem) + ".",
+                         "Log File", wxOK | wxICON_ERROR);
+            return false;
+        }
+    }
+    m_wizardSetup = {{settings.gameDir, settings.docsDir}, settings.logFile};
+    return true;
 }
