@@ -72,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"UnknownOptionBesideAValidMode",
                                   {"--mode", "install", "--bogus"},
                                   "Unknown long option 'bogus'"},
-                    MalformedCase{"ModeWithoutItsValue", {"--mode"}, "Option 'mode' requires a value."}),
+                    MalformedCase{"ModeWithoutItsValue", {"--mode"}, "Option 'mode' requires a value."},
+                    MalformedCase{"ForceWithoutHeadless",
+                                  {"--mode", "install", "--force"},
+                                  "--force is only for --headless runs."},
+                    MalformedCase{"KeepOptionsWithoutHeadless",
+                                  {"--keep-options"},
+                                  "--keep-options is only for --headless runs."}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 #endif // _WIN32
