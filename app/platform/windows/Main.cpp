@@ -1,15 +1,15 @@
 // The program's entry point. A run that asks for no window starts the toolkit as a console
 // application and shows its output in the console it was started from; every other run starts
 // the windowed application.
-#include <windows.h>
+// The toolkit's headers come first: they include the system's in the form they need.
+#include <wx/app.h>
 
 #include <shellapi.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/app.h>
 
 #include "CommandLine.h"
 #include "ConsoleApp.h"
@@ -46,7 +46,7 @@ std::vector<std::string> Arguments()
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
+extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
 {
     wxDISABLE_DEBUG_SUPPORT();
     if (AsksForConsoleRun(Arguments()))
