@@ -69,11 +69,11 @@ bool ConsoleApp::OnCmdLineError(wxCmdLineParser& parser)
     return true;
 }
 
-void ConsoleApp::RejectCommandLine(wxCmdLineParser& parser, const wxString& message)
+void ConsoleApp::RejectCommandLine(wxCmdLineParser& parser, const wxString& message, int status)
 {
     std::cerr << message.utf8_string() << '\n' << std::flush;
     parser.Usage();
-    m_status = HeadlessCommandLineError;
+    m_status = status;
 }
 
 bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
@@ -90,9 +90,10 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
     }
     if (!settings.headless)
     {
-        // Only "--version" and "--headless" bring a run here.
-        RejectCommandLine(parser, "This run needs a window; leave out the switches that ask for none.");
-        m_status = ToolkitErrorStatus;
+        // Only "--version" and "--headless" bring a run here, and the entry point finds them
+        // where the parser does; this stays as a guard should the two ever disagree.
+        RejectCommandLine(parser, "Neither --headless nor --version stands as a switch here.",
+                          ToolkitErrorStatus);
         return true;
     }
 

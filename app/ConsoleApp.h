@@ -25,7 +25,8 @@ public:
 
 private:
     // A command line that the parser accepted but that asks for something impossible.
-    void RejectCommandLine(wxCmdLineParser& parser, const wxString& message);
+    void RejectCommandLine(wxCmdLineParser& parser, const wxString& message,
+                           int status = HeadlessCommandLineError);
     bool Headless() const;
 
     int m_status = 0;

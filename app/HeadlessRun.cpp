@@ -1,7 +1,6 @@
 #include "HeadlessRun.h"
 
 #include <exception>
-#include <functional>
 #include <string>
 
 #include <velt/Installer.h>

@@ -95,6 +95,10 @@ bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
             return false;
         }
     }
-    m_wizardSetup = {{settings.gameDir, settings.docsDir}, settings.logFile};
+    // An empty directory ("--game-dir=") names nothing; detection fills that field.
+    const auto named = [](const std::optional<std::filesystem::path>& directory) {
+        return directory && !directory->empty() ? directory : std::nullopt;
+    };
+    m_wizardSetup = {{named(settings.gameDir), named(settings.docsDir)}, settings.logFile};
     return true;
 }
