@@ -10,12 +10,15 @@ namespace
 // The options that take a value, by every name the parser knows them by.
 constexpr std::array ValueOptions{"-m", "--mode", "--game-dir", "--docs-dir", "--log"};
 
-std::optional<std::filesystem::path> FoundPath(const wxCmdLineParser& parser, const char* name)
+using PathReading = std::filesystem::path (*)(std::string_view);
+
+std::optional<std::filesystem::path> FoundPath(const wxCmdLineParser& parser, const char* name,
+                                               PathReading read)
 {
     wxString value;
     if (!parser.Found(name, &value))
         return std::nullopt;
-    return PathFromText(value.utf8_string());
+    return read(value.utf8_string());
 }
 
 } // namespace
@@ -67,9 +70,11 @@ RunSettings ReadRunSettings(const wxCmdLineParser& parser)
     settings.keepOptions = parser.Found("keep-options");
     if (wxString mode; parser.Found("mode", &mode))
         settings.modeValue = mode;
-    settings.gameDir = FoundPath(parser, "game-dir");
-    settings.docsDir = FoundPath(parser, "docs-dir");
-    settings.logFile = FoundPath(parser, "log");
+    // The directories read as the wizard's fields read a typed one: a Windows path with one of
+    // the prefix's drive letters leads into the prefix. The log is a file of this system's.
+    settings.gameDir = FoundPath(parser, "game-dir", PathFromUserText);
+    settings.docsDir = FoundPath(parser, "docs-dir", PathFromUserText);
+    settings.logFile = FoundPath(parser, "log", PathFromText);
     return settings;
 }
 
