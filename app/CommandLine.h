@@ -1,13 +1,46 @@
 // The tool's own command-line entries and how a parsed command line settles a run.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wx/string.h>
+
 #include "RunChoice.h"
 
 class wxCmdLineParser;
 
-// Adds the "mode" option and the "simulate" switch after the toolkit's standard entries.
+// Adds the tool's options after the toolkit's standard entries: "mode" and "simulate" first,
+// then the entries of scripted runs and "version".
 void AddInstallerOptions(wxCmdLineParser& parser);
 
 // The mode named by the "mode" option ("install" or "uninstall", whole and case-sensitive;
 // anything else or nothing selects no mode) and Simulate when the "simulate" switch is there.
 RunChoice ReadCommandLine(const wxCmdLineParser& parser);
+
+// Everything beyond the mode and the simulation that a command line can ask for.
+struct RunSettings
+{
+    bool headless = false;
+    bool version = false;
+    bool force = false;
+    bool keepOptions = false;
+    // The "mode" option's value as given, present or not.
+    std::optional<wxString> modeValue;
+    std::optional<std::filesystem::path> gameDir;
+    std::optional<std::filesystem::path> docsDir;
+    std::optional<std::filesystem::path> logFile;
+};
+
+RunSettings ReadRunSettings(const wxCmdLineParser& parser);
+
+// Whether the arguments (the program's name left out) hold the long switch `name` as a switch:
+// a word that stands as another option's value does not count, nor does anything after "--".
+// Read before the toolkit starts, to choose between a windowed and a console run.
+bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name);
+
+// A console run prints the version or works without any window; everything else is windowed.
+bool AsksForConsoleRun(const std::vector<std::string>& arguments);

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include <wx/cmdline.h>
+#include <wx/msgdlg.h>
+
+#include <velt/LogFile.h>
+
 #include "CommandLine.h"
 #include "ModePrompt.h"
 
@@ -11,10 +16,13 @@ namespace
 // The exit status of help and of a malformed command line.
 constexpr int CommandLineRefusedStatus = 255;
 
-template <typename Wizard>
-void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags)
+template <typename Wizard, typename Setup>
+void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags, const Setup& setup)
 {
     wizard.Reset(new Wizard(flags));
+    wizard->SetPresetDirectories(setup.presets);
+    if (setup.logFile)
+        wizard->SetLogFile(*setup.logFile);
     wizard->RunWizard(wizard->m_wizardPages.front());
     wizard.Reset();
 }
@@ -45,6 +53,9 @@ bool VELTInstaller::OnCmdLineParsed(wxCmdLineParser& parser)
     if (!wxApp::OnCmdLineParsed(parser))
         return false;
 
+    if (!SetUpWizard(parser))
+        return false;
+
     RunChoice choice = ReadCommandLine(parser);
     if (choice.mode == RunMode::None)
         choice.mode = AskForMode();
@@ -61,12 +72,43 @@ void VELTInstaller::LaunchWizard(RunMode mode, InstallFlags flags)
     switch (mode)
     {
     case RunMode::Install:
-        RunAndDelete(m_installWizard, flags);
+        RunAndDelete(m_installWizard, flags, m_wizardSetup);
         break;
     case RunMode::Uninstall:
-        RunAndDelete(m_uninstallWizard, flags);
+        RunAndDelete(m_uninstallWizard, flags, m_wizardSetup);
         break;
     case RunMode::None:
         break;
     }
+}
+
+bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
+{
+    const RunSettings settings = ReadRunSettings(parser);
+    if (settings.force || settings.keepOptions)
+    {
+        // The wizard asks the user instead; the command line must not look as if it answered.
+        wxMessageOutput::Get()->Printf("%s is only for --headless runs.",
+                                       settings.force ? "--force" : "--keep-options");
+        parser.Usage();
+        return false;
+    }
+    if (settings.logFile)
+    {
+        const auto problem = settings.logFile->empty()
+                                 ? std::optional<std::string>("no file named")
+                                 : LogFileProblem(*settings.logFile);
+        if (problem)
+        {
+            wxMessageBox("The log cannot be written: " + wxString::FromUTF8(*problem) + ".",
+                         "Log File", wxOK | wxICON_ERROR);
+            return false;
+        }
+    }
+    // An empty directory ("--game-dir=") names nothing; detection fills that field.
+    const auto named = [](const std::optional<std::filesystem::path>& directory) {
+        return directory && !directory->empty() ? directory : std::nullopt;
+    };
+    m_wizardSetup = {{named(settings.gameDir), named(settings.docsDir)}, settings.logFile};
+    return true;
 }

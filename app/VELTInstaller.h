@@ -3,8 +3,12 @@
 // end the process. The toolkit's main loop is never entered.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 #include <wx/app.h>
 
+#include "DirectoryPage.h"
 #include "InstallWizard.h"
 #include "OwnedWindow.h"
 #include "RunChoice.h"
@@ -26,7 +30,20 @@ protected:
     // deletes it. No mode: nothing happens.
     void LaunchWizard(RunMode mode, InstallFlags flags);
 
+    // What the command line hands the wizard besides the flags: directories that replace the
+    // detection, and a file for the log.
+    struct WizardSetup
+    {
+        velt::wizard::PresetDirectories presets;
+        std::optional<std::filesystem::path> logFile;
+    };
+    WizardSetup m_wizardSetup;
+
 private:
+    // Takes the command line's entries for the wizard into m_wizardSetup. False, after telling
+    // the user why, when the command line asks for something the wizard cannot do.
+    bool SetUpWizard(wxCmdLineParser& parser);
+
     OwnedWindow<InstallWizard> m_installWizard;
     OwnedWindow<UninstallWizard> m_uninstallWizard;
 };

@@ -93,10 +93,12 @@ int Ask(wxWindow& wizard, const Question& question)
 }
 
 void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDirField,
-                           const DirectoryPageTexts& texts)
+                           const DirectoryPageTexts& texts, const PresetDirectories& presets)
 {
-    FillDetected(installDirField, FindGameInstallDir(), texts.installDirNotFound);
-    FillDetected(documentsDirField, FindGameDocumentsDir(), texts.documentsDirNotFound);
+    FillDetected(installDirField, presets.install ? presets.install : FindGameInstallDir(),
+                 texts.installDirNotFound);
+    FillDetected(documentsDirField, presets.documents ? presets.documents : FindGameDocumentsDir(),
+                 texts.documentsDirNotFound);
 }
 
 bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,17 @@ bool CheckWindowsMachine();
 wxString MissingMachineMessage(const std::vector<std::string>& placesLooked);
 inline constexpr const char* MissingMachineCaption = "No Wine Prefix Found";
 
-// Puts each directory the engine finds into its field, replacing what the field held. A
-// directory that is not found is announced, and its field keeps its text.
+// Directories named on the command line; each one takes the place of its detection.
+struct PresetDirectories
+{
+    std::optional<std::filesystem::path> install;
+    std::optional<std::filesystem::path> documents;
+};
+
+// Puts each directory the engine finds, or the preset one, into its field, replacing what the
+// field held. A directory that is not found is announced, and its field keeps its text.
 void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDirField,
-                           const DirectoryPageTexts& texts);
+                           const DirectoryPageTexts& texts, const PresetDirectories& presets = {});
 
 // Decides whether the directories page may be left forward: both fields must hold some text
 // (whether it names a directory is the engine's business), and the user must not decline the

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <velt/LogFile.h>
 #include <velt/Version.h>
 
 #include "DirectoryPage.h"
@@ -110,6 +111,16 @@ void InstallWizard::OnChooseDocumentsDir(wxCommandEvent&)
         [&] { velt::wizard::ChooseDocumentsDir(*this, *m_docsDirText, Texts); });
 }
 
+void InstallWizard::SetPresetDirectories(const velt::wizard::PresetDirectories& presets)
+{
+    m_presetDirectories = presets;
+}
+
+void InstallWizard::SetLogFile(const std::filesystem::path& file)
+{
+    m_logFile = file;
+}
+
 void InstallWizard::ExitProgram()
 {
     wxTheApp->Exit();
@@ -124,7 +135,8 @@ void InstallWizard::DetectDirectories()
         ExitProgram();
         return;
     }
-    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts);
+    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts,
+                                        m_presetDirectories);
 }
 
 bool InstallWizard::ValidateDirectories()
@@ -140,7 +152,9 @@ void InstallWizard::RunInstall()
 
     const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
     const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
-    m_logRun->Start([installDir, documentsDir, flags](InstallLog& log) {
+    m_logRun->Start([installDir, documentsDir, flags, logFile = m_logFile](InstallLog& log) {
         InstallMod(installDir, documentsDir, flags, log);
+        if (!logFile.empty())
+            WriteLogFile(logFile, log);
     });
 }

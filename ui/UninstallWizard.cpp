@@ -5,6 +5,8 @@
 #include <wx/intl.h>
 #include <wx/textctrl.h>
 
+#include <velt/LogFile.h>
+
 #include "DirectoryPage.h"
 #include "HandlerFailure.h"
 #include "LogView.h"
@@ -12,6 +14,12 @@
 
 namespace
 {
+
+void KeepLogInFile(const std::filesystem::path& file, const InstallLog& log)
+{
+    if (!file.empty())
+        WriteLogFile(file, log);
+}
 
 const velt::wizard::DirectoryPageTexts Texts{
     {"Can't Find Install Directory",
@@ -91,11 +99,22 @@ void UninstallWizard::OnChooseDocumentsDir(wxCommandEvent&)
         [&] { velt::wizard::ChooseDocumentsDir(*this, *m_docsDirText, Texts); });
 }
 
+void UninstallWizard::SetPresetDirectories(const velt::wizard::PresetDirectories& presets)
+{
+    m_presetDirectories = presets;
+}
+
+void UninstallWizard::SetLogFile(const std::filesystem::path& file)
+{
+    m_logFile = file;
+}
+
 void UninstallWizard::DetectDirectories()
 {
     if (!velt::wizard::CheckWindowsMachine())
         return;
-    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts);
+    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts,
+                                        m_presetDirectories);
 }
 
 bool UninstallWizard::ValidateDirectories()
@@ -107,7 +126,8 @@ void UninstallWizard::RunUninstall()
 {
     const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
     const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
-    m_logRun->Start([installDir, documentsDir, flags = m_flags](InstallLog& log) {
+    m_logRun->Start([installDir, documentsDir, flags = m_flags,
+                     logFile = m_logFile](InstallLog& log) {
         try
         {
             UninstallMod(installDir, documentsDir, flags, log);
@@ -117,7 +137,9 @@ void UninstallWizard::RunUninstall()
             // The log says how far the run came and why it stopped, as the installer's does;
             // the page then shows the failure, after the log has closed.
             log.Error("Uninstaller failed!: ", failure.what());
+            KeepLogInFile(logFile, log);
             throw;
         }
+        KeepLogInFile(logFile, log);
     });
 }

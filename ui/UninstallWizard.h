@@ -6,6 +6,7 @@
 
 #include <velt/Installer.h>
 
+#include "DirectoryPage.h"
 #include "LogPageRun.h"
 #include "UI_UninstallWizard.h"
 
@@ -17,6 +18,11 @@ public:
 
     // The flags the application handed over, Simulate or nothing; open for it to read back.
     const InstallFlags m_flags;
+
+    // Directories from the command line, filled in instead of the detected ones.
+    void SetPresetDirectories(const velt::wizard::PresetDirectories& presets);
+    // A file that receives each run's log document as well as the log page.
+    void SetLogFile(const std::filesystem::path& file);
 
 protected:
     void OnWizardPageChanging(wxWizardEvent& event) override;
@@ -33,4 +39,6 @@ private:
     wxWizardPageSimple* m_logPage;
     // The engine's run behind the log page; waits for a run still going when the wizard goes.
     std::unique_ptr<velt::wizard::LogPageRun> m_logRun;
+    velt::wizard::PresetDirectories m_presetDirectories;
+    std::filesystem::path m_logFile;
 };

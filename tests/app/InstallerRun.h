@@ -19,6 +19,7 @@ public:
     void Exit() override { ++exitCalls; }
 
     using VELTInstaller::LaunchWizard;
+    using VELTInstaller::m_wizardSetup;
 };
 
 // Constructing an application object makes it the toolkit's current one; the test program's

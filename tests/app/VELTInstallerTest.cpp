@@ -1,6 +1,7 @@
 // The application's start-up in this process: the command line, the "What's Up?" prompt and
 // the launch of the real wizards. Dialogs are answered through the toolkit's testing hook; a
 // wizard is seen when its modal loop would start and is cancelled there.
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,10 +14,14 @@
 #include <wx/weakref.h>
 
 #include "support/ModalHook.h"
+#include "support/TempTree.h"
 
+#include "CommandLine.h"
 #include "InstallerRun.h"
 #include "ModePrompt.h"
 #include "OwnedWindow.h"
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -65,6 +70,31 @@ protected:
 
 private:
     wxWeakRef<wxWizard>* m_seen;
+};
+
+// A plain message box without a parent, answered with OK.
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
+{
+public:
+    ExpectMessageBox(std::string caption, std::string message, long style)
+        : m_caption(std::move(caption)), m_message(std::move(message)), m_style(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override
+    {
+        EXPECT_EQ(box->GetParent(), nullptr);
+        EXPECT_EQ(box->GetCaption().utf8_string(), m_caption);
+        EXPECT_EQ(box->GetMessage().utf8_string(), m_message);
+        EXPECT_EQ(box->GetMessageDialogStyle() & m_style, m_style);
+        return wxID_OK;
+    }
+
+private:
+    std::string m_caption;
+    std::string m_message;
+    long m_style;
 };
 
 // Checks the prompt's texts and buttons and gives the answer.
@@ -192,6 +222,92 @@ TEST(ApplicationStartUp, TheToolkitTakesItsVerboseSwitchBeforeTheWizardRuns)
     ASSERT_EQ(sightings.size(), 1u);
     EXPECT_TRUE(sightings[0].verboseLogging);
 }
+
+TEST(ApplicationStartUp, TheCommandLinesDirectoriesAndLogFileReachTheWizard)
+{
+    const TempTree tree;
+    const fs::path logFile = tree / "run.html";
+    std::vector<WizardSighting> sightings;
+    InstallerRun run({"--mode", "uninstall", "--game-dir", "/games/The Sims 4", "--docs-dir",
+                      "/documents/The Sims 4", "--log", logFile.string()});
+    wxTEST_DIALOG(EXPECT_TRUE(run.Start()), ExpectWizard<UninstallWizard>(sightings));
+
+    ASSERT_EQ(sightings.size(), 1u);
+    const auto& setup = run.Installer().m_wizardSetup;
+    EXPECT_EQ(setup.presets.install, fs::path("/games/The Sims 4"));
+    EXPECT_EQ(setup.presets.documents, fs::path("/documents/The Sims 4"));
+    EXPECT_EQ(setup.logFile, logFile);
+    // Checked, not written: nothing has run yet.
+    EXPECT_FALSE(fs::exists(logFile));
+}
+
+TEST(ApplicationStartUp, WithoutDirectoriesTheWizardDetectsThem)
+{
+    std::vector<WizardSighting> sightings;
+    InstallerRun run({"--mode", "install"});
+    wxTEST_DIALOG(EXPECT_TRUE(run.Start()), ExpectWizard<InstallWizard>(sightings));
+    const auto& setup = run.Installer().m_wizardSetup;
+    EXPECT_FALSE(setup.presets.install);
+    EXPECT_FALSE(setup.presets.documents);
+    EXPECT_FALSE(setup.logFile);
+}
+
+TEST(ApplicationStartUp, ALogFileThatCannotBeWrittenIsReportedAndNoWizardRuns)
+{
+    const TempTree tree;
+    const fs::path logFile = tree / "missing" / "run.html";
+    InstallerRun run({"--mode", "install", "--log", logFile.string()});
+    bool started = true;
+    // Any wizard would be an unexpected dialog.
+    wxTEST_DIALOG(started = run.Start(),
+                  ExpectMessageBox("Log File",
+                                   "The log cannot be written: cannot write \"" +
+                                       logFile.string() + "\": No such file or directory.",
+                                   wxOK | wxICON_ERROR));
+    // Start-up fails, so the toolkit ends the process with its error status.
+    EXPECT_FALSE(started);
+    EXPECT_EQ(run.Installer().exitCalls, 0);
+    EXPECT_FALSE(fs::exists(logFile.parent_path()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The choice between a windowed and a console run, made before the toolkit starts.
+
+struct ConsoleRunCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    bool console;
+};
+
+void PrintTo(const ConsoleRunCase& run, std::ostream* out) { *out << run.name; }
+
+class ConsoleRunChoice : public testing::TestWithParam<ConsoleRunCase>
+{
+};
+
+TEST_P(ConsoleRunChoice, OnlyTheSwitchesThemselvesAskForIt)
+{
+    EXPECT_EQ(AsksForConsoleRun(GetParam().arguments), GetParam().console);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ConsoleRunChoice,
+    testing::Values(
+        ConsoleRunCase{"Nothing", {}, false},
+        ConsoleRunCase{"WizardMode", {"--mode", "install", "-s"}, false},
+        ConsoleRunCase{"Headless", {"--mode", "install", "--headless"}, true},
+        ConsoleRunCase{"Version", {"--version"}, true},
+        ConsoleRunCase{"HeadlessFirst", {"--headless"}, true},
+        ConsoleRunCase{"AFolderNamedLikeTheSwitch", {"--game-dir", "--headless"}, false},
+        ConsoleRunCase{"ALogNamedLikeTheSwitch", {"--log", "--version", "-m", "install"}, false},
+        ConsoleRunCase{"AModeValueLikeTheSwitch", {"-m", "--headless"}, false},
+        ConsoleRunCase{"AfterAValue", {"--docs-dir", "/d", "--headless"}, true},
+        ConsoleRunCase{"AttachedValue", {"--log=--headless"}, false},
+        ConsoleRunCase{"AfterTheEndOfOptions", {"--", "--headless"}, false},
+        ConsoleRunCase{"OneDashOnly", {"-headless"}, false},
+        ConsoleRunCase{"WithAValue", {"--headless=yes"}, false}),
+    [](const testing::TestParamInfo<ConsoleRunCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The launch itself.

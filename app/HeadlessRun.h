@@ -1,0 +1,41 @@
+// An installation or uninstallation without a window, for scripts: the directories come from
+// the command line or from detection, the log goes to a text stream, and the exit status tells
+// how the run ended.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "RunChoice.h"
+
+// Exit statuses of a headless run.
+enum HeadlessStatus : int
+{
+    HeadlessCompleted = 0,
+    // The log holds the failure report.
+    HeadlessFailed = 1,
+    HeadlessCommandLineError = 2,
+    // A check stopped the run before anything changed: a directory not found or not valid,
+    // Direct3D 11 missing, or a refusal of the engine (the game running, a refused package).
+    HeadlessStopped = 3,
+};
+
+struct HeadlessRequest
+{
+    // Install or Uninstall; the flags hold Simulate or nothing.
+    RunChoice choice;
+    // Given directories; a missing one is detected as the wizards detect it.
+    std::optional<std::filesystem::path> gameDir;
+    std::optional<std::filesystem::path> docsDir;
+    // Go on with directories that do not look right and without Direct3D 11.
+    bool force = false;
+    // Leave the game's Options.ini alone.
+    bool keepOptions = false;
+    // Where the log's document goes as well, already known to be writable.
+    std::optional<std::filesystem::path> logFile;
+};
+
+// Runs the request, writing every log line to `out` as it is written, and returns the exit
+// status.
+int RunHeadless(const HeadlessRequest& request, std::ostream& out);
