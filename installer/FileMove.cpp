@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "FileChanges.h"
 #include "FileOperations.h"
 #include "ReplacementFile.h"
 
@@ -25,12 +26,12 @@ bool CopyAsItself(const fs::path& source, const ReplacementFile& replacement)
     const EntryKind kind = KindOf(source);
     if (kind == EntryKind::Link)
     {
-        fs::copy_symlink(source, replacement.Path());
+        GatedCopySymlink(source, replacement.Path());
         return true;
     }
     if (kind == EntryKind::File)
     {
-        fs::copy_file(source, replacement.Path());
+        GatedCopyFile(source, replacement.Path());
         // The copy has the source's permissions already; a move also keeps the time.
         fs::last_write_time(replacement.Path(), fs::last_write_time(source));
         return true;
@@ -42,7 +43,7 @@ bool CopyAsItself(const fs::path& source, const ReplacementFile& replacement)
 
 void RenameEntry(const fs::path& source, const fs::path& target)
 {
-    fs::rename(source, target);
+    GatedRename(source, target);
 }
 
 void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperation rename)
@@ -62,7 +63,7 @@ void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperati
         replacement.Commit();
     }
     // Only now that the target is whole may the source go.
-    fs::remove(source);
+    GatedRemove(source);
 }
 
 } // namespace velt::detail

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ChangeJournal.h"
+#include "FileChanges.h"
 #include "FileMove.h"
 #include "ReplacementFile.h"
 #include "velt/Installer.h"
@@ -26,6 +28,13 @@ namespace
 {
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
+
+// The journal of the real run in progress, if any. Inside a run nothing is destroyed: what is
+// in the way is set aside and only removed once the run has succeeded.
+velt::detail::ChangeJournal* RunJournal(InstallFlags flags)
+{
+    return Simulating(flags) ? nullptr : velt::detail::CurrentJournal();
+}
 
 // The listing is taken whole before anything is done with it: the work on each child changes
 // the very folder being listed.
@@ -73,9 +82,16 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
             log.AdvanceProgress();
             return;
         }
-        if (targetKind == EntryKind::Link)
+        const bool linkStaysPut =
+            targetKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(target);
+        if (auto* journal = RunJournal(flags); journal && !linkStaysPut)
         {
-            // A rename onto the link would reach the folder behind it on such a system.
+            journal->SetAside(target);
+        }
+        else if (targetKind == EntryKind::Link)
+        {
+            // A rename onto the link, or of it, would reach the folder behind it on such a
+            // system.
             if (!velt::platform::FileSystem().RemoveLink(target))
                 throw InstallError("Unable to replace the link \"" + LogPath(target) +
                                    "\": this system cannot remove it without touching the "
@@ -92,7 +108,10 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
         log.AdvanceProgress();
         return;
     }
-    velt::detail::MoveFileEntry(source, target);
+    if (auto* journal = RunJournal(flags))
+        journal->Move(source, target);
+    else
+        velt::detail::MoveFileEntry(source, target);
     log.AdvanceProgress();
 }
 
@@ -183,11 +202,14 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
     // An earlier backup that differs may be the player's only original (the options file
     // before the first edit): it is kept under a number of its own. An identical one is
     // replaced, so repeated runs do not pile up copies.
+    auto* journal = RunJournal(flags);
     const EntryKind backupKind = KindOf(backup);
     if (backupKind == EntryKind::File && SameContent(file, backup))
     {
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::remove");
+        else if (journal)
+            journal->SetAside(backup);
     }
     else if (backupKind != EntryKind::Missing)
     {
@@ -195,6 +217,8 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
         log.Info("Keeping the earlier backup as \"", LogPath(kept), "\"");
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::rename");
+        else if (journal)
+            journal->Move(backup, kept);
         else
             fs::rename(backup, kept);
     }
@@ -203,9 +227,11 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
         log.Note("Simulate: std::filesystem::copy_file");
         return;
     }
+    if (journal)
+        journal->WillCopy(file, backup);
     // Written beside and renamed into place: a full disk leaves the earlier backup whole.
     velt::detail::ReplacementFile copy(backup, "backup");
-    fs::copy_file(file, copy.Path());
+    velt::detail::GatedCopyFile(file, copy.Path());
     copy.Commit();
 }
 
@@ -215,9 +241,10 @@ void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flag
     log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
 
     const fs::path targetParent = target.parent_path();
+    auto* journal = RunJournal(flags);
     if (Simulating(flags))
         log.Note("Simulate: std::filesystem::create_directories");
-    else if (fs::create_directories(targetParent))
+    else if (journal ? journal->CreateFolders(targetParent) : fs::create_directories(targetParent))
         log.Info("Created directory \"", LogPath(targetParent), "\"");
 
     if (KindOf(source) == EntryKind::Directory)
@@ -232,9 +259,42 @@ void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs:
     MoveEntry(sourceDir / name, targetDir / name, flags, log);
 }
 
+namespace
+{
+
+// The lines and progress of a deletion, for an entry that a run sets aside as a whole instead.
+void AnnounceDeletion(const fs::path& entry, InstallLog& log)
+{
+    if (KindOf(entry) != EntryKind::Directory)
+    {
+        log.Warning("Deleting \"", LogPath(entry), "\"");
+        if (!EntryExists(entry))
+            throw InstallError("Unable to remove file: file doesn't exist");
+        log.AdvanceProgress();
+        return;
+    }
+    log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
+    for (const fs::path& child : ListDirectory(entry))
+        AnnounceDeletion(entry / child.filename(), log);
+    if (!EntryExists(entry))
+        throw InstallError("Unable to remove directory: directory doesn't exist");
+    log.AdvanceProgress();
+}
+
+} // namespace
+
 void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
 {
     const EntryKind kind = KindOf(entry);
+    // A link that a rename would not move as itself goes the usual way.
+    const bool linkStaysPut =
+        kind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(entry);
+    if (auto* journal = RunJournal(flags); journal && !linkStaysPut)
+    {
+        AnnounceDeletion(entry, log);
+        journal->SetAside(entry);
+        return;
+    }
     if (kind != EntryKind::Directory)
     {
         log.Warning("Deleting \"", LogPath(entry), "\"");

@@ -5,6 +5,7 @@
 
 #include "FileOperations.h"
 #include "PackageCheck.h"
+#include "RunJournal.h"
 #include "RunRefused.h"
 
 namespace fs = std::filesystem;
@@ -50,9 +51,15 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     // Read only by the failure report; a directory not tested yet reads as invalid there.
     bool installDirValid = false;
     bool documentsDirValid = false;
+    velt::detail::RunJournal journal(installDir, documentsDir, flags,
+                                     velt::detail::RunJournal::Procedure::Installation);
     try
     {
         log.Info("Using VELT Install Library, built on ", BuildDate);
+
+        // Before anything changes, the leftovers of an interrupted run included.
+        velt::detail::RefuseWhileGameRuns(flags, log);
+        journal.Begin(log);
 
         installDirValid = IsValidGameInstallDir(installDir);
         if (!installDirValid)
@@ -108,6 +115,8 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
         EditGameOptionsFile(documentsDir / "Options.ini", flags, log);
 
         log.Info("Mod installed successfully.");
+        // Only now is what the run replaced or removed destroyed.
+        journal.Settle(log);
         velt::detail::CompleteProgress(log, progressTotal);
     }
     catch (const velt::detail::RunRefused& refusal)
@@ -117,8 +126,8 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     }
     catch (const std::exception& failure)
     {
-        // Nothing is rolled back: the log tells what was done before the failure.
         ReportFailure(log, failure, installDirValid, documentsDirValid);
+        journal.TakeBack(log);
         return RunOutcome::Failed;
     }
 

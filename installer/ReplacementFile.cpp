@@ -3,6 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "ChangeJournal.h"
+#include "FileChanges.h"
 #include "FileOperations.h"
 #include "velt/Installer.h"
 
@@ -31,22 +33,29 @@ std::string CutName(const std::string& name, std::size_t length)
 
 } // namespace
 
-ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose)
-    : m_destination(std::move(destination))
+fs::path FreeTemporaryName(const fs::path& destination, std::string_view purpose)
 {
-    const std::string name = PathText(m_destination.filename());
+    const std::string name = PathText(destination.filename());
     for (unsigned attempt = 0;; ++attempt)
     {
         // The file name is shortened where it must be, so the temporary name still fits
         // beside a destination whose own name is near the limit; the number keeps it unique.
         const std::string suffix =
             ".velt-" + std::string(purpose) + "-" + std::to_string(attempt);
-        m_path = m_destination.parent_path() /
-                 PathFromText(CutName(name, NameLimit - suffix.size()) + suffix);
+        fs::path candidate = destination.parent_path() /
+                             PathFromText(CutName(name, NameLimit - suffix.size()) + suffix);
         // A dangling link is an entry too: it must not be written through.
-        if (!EntryExists(m_path))
-            return;
+        if (!EntryExists(candidate))
+            return candidate;
     }
+}
+
+ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose)
+    : m_destination(std::move(destination)), m_path(FreeTemporaryName(m_destination, purpose))
+{
+    // A run the process does not survive leaves the file to the next run to remove.
+    if (ChangeJournal* journal = CurrentJournal())
+        journal->WillCreate(m_path);
 }
 
 ReplacementFile::~ReplacementFile()
@@ -59,7 +68,7 @@ ReplacementFile::~ReplacementFile()
 
 void ReplacementFile::Commit()
 {
-    fs::rename(m_path, m_destination);
+    GatedRename(m_path, m_destination);
     m_committed = true;
 }
 

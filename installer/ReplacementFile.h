@@ -8,6 +8,11 @@
 namespace velt::detail
 {
 
+// A free name beside the destination that says what it is: the destination's name (cut short
+// where the file system's name limit needs it) with ".velt-<purpose>-<n>" appended.
+std::filesystem::path FreeTemporaryName(const std::filesystem::path& destination,
+                                        std::string_view purpose);
+
 class ReplacementFile
 {
 public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ChangeJournal.h"
 #include "ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
 #include "velt/Installer.h"
@@ -104,6 +105,7 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     // file, or a link to somewhere outside VELT's folder) is replaced, never written through,
     // and a failed write leaves no half-written file.
     const fs::path target = documentsFolder / CorvaneSettingsName;
+    velt::detail::PrepareToWrite(target);
     velt::detail::ReplacementFile replacement(target, "settings");
     {
         std::ofstream settings;
@@ -172,6 +174,7 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     }
 
+    velt::detail::PrepareToEdit(optionsFile);
     const std::size_t valueAt = found + ForcedDx9Setting.size();
     if (IsLineEnd(*content, valueAt))
     {

@@ -6,6 +6,7 @@
 
 #include "FileOperations.h"
 #include "PackageCheck.h"
+#include "RunJournal.h"
 #include "RunRefused.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,11 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
     log.Info("Uninstalling VELT...");
     // A relative directory would resolve inside the working directory, wherever that is.
     velt::detail::RequireAbsoluteDirectories(installDir, documentsDir, log);
+    // Before anything changes, the leftovers of an interrupted run included.
+    velt::detail::RunJournal journal(installDir, documentsDir, flags,
+                                     velt::detail::RunJournal::Procedure::Uninstallation);
+    velt::detail::RefuseWhileGameRuns(flags, log);
+    journal.Begin(log);
 
     const std::array<fs::path, 3> targets{installDir / GameBinDir / ProxyLibraryName,
                                           documentsDir / "Mods" / ModFolderName,
@@ -50,16 +56,29 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
             progressTotal += velt::detail::CountDeleteUnits(target);
     log.SetProgressTotal(progressTotal);
 
-    bool anyFound = false;
-    for (const fs::path& target : targets)
-        anyFound = RemoveIfPresent(target, flags, log) || anyFound;
-    // None of the three is not an uninstallation that worked but the wrong folders: VELT may
-    // well be installed elsewhere, and the player must hear so.
-    if (!anyFound)
+    try
     {
-        log.Error(NotFound, ". Check that the installation and documents directories are the "
-                            "ones VELT was installed into.");
-        throw InstallError(NotFound);
+        // In a real run each target is only set aside here; if one cannot be, the ones before
+        // it are put back and nothing is uninstalled.
+        bool anyFound = false;
+        for (const fs::path& target : targets)
+            anyFound = RemoveIfPresent(target, flags, log) || anyFound;
+        // None of the three is not an uninstallation that worked but the wrong folders: VELT
+        // may well be installed elsewhere, and the player must hear so.
+        if (!anyFound)
+        {
+            log.Error(NotFound, ". Check that the installation and documents directories are "
+                                "the ones VELT was installed into.");
+            throw InstallError(NotFound);
+        }
+        // All three are out of the way: now they are deleted. What cannot be is left with a
+        // warning; VELT is uninstalled all the same.
+        journal.Settle(log);
+    }
+    catch (const std::exception&)
+    {
+        journal.TakeBack(log);
+        throw;
     }
 
     velt::detail::CompleteProgress(log, progressTotal);

@@ -1,0 +1,181 @@
+#include "Change.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "FileChanges.h"
+#include "FileMove.h"
+#include "FileOperations.h"
+#include "ReplacementFile.h"
+#include "velt/Installer.h"
+
+namespace fs = std::filesystem;
+
+namespace velt::detail
+{
+
+namespace
+{
+
+bool Exists(const fs::path& entry) { return EntryExists(entry); }
+
+bool IsEmptyFolder(const fs::path& entry)
+{
+    return KindOf(entry) == EntryKind::Directory && fs::is_empty(entry);
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream stream;
+    stream.exceptions(std::ios::badbit);
+    stream.open(file, std::ios::binary);
+    if (!stream)
+        throw fs::filesystem_error("unable to read", file,
+                                   std::make_error_code(std::errc::io_error));
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// Written in place, as the edit was: a link the player made to the file is still followed.
+void WriteBytes(const fs::path& file, const std::string& content)
+{
+    BeforeWriting(file);
+    std::ofstream stream;
+    stream.exceptions(std::ios::failbit | std::ios::badbit);
+    stream.open(file, std::ios::binary | std::ios::trunc);
+    stream.write(content.data(), static_cast<std::streamsize>(content.size()));
+    stream.close();
+}
+
+std::string Quoted(const fs::path& path) { return "\"" + LogPath(path) + "\""; }
+
+std::optional<std::string> UndoMove(const fs::path& from, const fs::path& to)
+{
+    if (!Exists(to))
+        return std::nullopt;
+    // Both there: a move across file systems stopped after the copy was in place; the source
+    // is still whole.
+    if (Exists(from))
+        RemoveTree(to);
+    else
+        MoveFileEntry(to, from);
+    return "Moved " + Quoted(to) + " back to " + Quoted(from);
+}
+
+std::optional<std::string> UndoSetAside(const fs::path& original, const fs::path& aside)
+{
+    if (!Exists(aside))
+        return std::nullopt;
+    // Whatever stands in the way now is not the run's own (that was taken back before); it
+    // is not destroyed to make room.
+    if (Exists(original))
+        throw fs::filesystem_error("another entry is in the way", aside, original,
+                                   std::make_error_code(std::errc::file_exists));
+    GatedRename(aside, original);
+    return "Put back " + Quoted(original);
+}
+
+std::optional<std::string> UndoCreation(const fs::path& entry)
+{
+    if (!Exists(entry))
+        return std::nullopt;
+    GatedRemove(entry);
+    return "Removed " + Quoted(entry);
+}
+
+std::optional<std::string> UndoEdit(const fs::path& file, const fs::path& copy)
+{
+    // Without the copy there is nothing to restore from: it is only removed after the edit
+    // was taken back.
+    if (!Exists(copy))
+        return std::nullopt;
+    const std::string before = ReadBytes(copy);
+    if (Exists(file) && ReadBytes(file) == before)
+        return std::nullopt;
+    WriteBytes(file, before);
+    return "Restored the content of " + Quoted(file);
+}
+
+} // namespace
+
+std::optional<std::string> Undo(const Change& change)
+{
+    switch (change.kind)
+    {
+    case Change::Kind::Moved:
+        return UndoMove(change.first, change.second);
+    case Change::Kind::SetAside:
+        return UndoSetAside(change.first, change.second);
+    case Change::Kind::CreatedFolder:
+        // A folder that holds something now is no longer the run's alone.
+        if (!IsEmptyFolder(change.first))
+            return std::nullopt;
+        GatedRemove(change.first);
+        return "Removed directory " + Quoted(change.first);
+    case Change::Kind::CreatedFile:
+        return UndoCreation(change.first);
+    case Change::Kind::Copied:
+        return UndoCreation(change.second);
+    case Change::Kind::Edited:
+        return UndoEdit(change.first, change.second);
+    case Change::Kind::Saved:
+        // The run's own copy: nothing the player had, so no line.
+        if (Exists(change.second))
+            GatedRemove(change.second);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string UndoFailure(const Change& change, const std::string& reason)
+{
+    switch (change.kind)
+    {
+    case Change::Kind::Moved:
+        return "Unable to put back " + Quoted(change.first) + ": it is now at " +
+               Quoted(change.second) + " (" + reason + ")";
+    case Change::Kind::SetAside:
+        return "Unable to put back " + Quoted(change.first) + ": it is now at " +
+               Quoted(change.second) + " (" + reason + ")";
+    case Change::Kind::CreatedFolder:
+    case Change::Kind::CreatedFile:
+        return "Unable to remove " + Quoted(change.first) + ", which the installer created (" +
+               reason + ")";
+    case Change::Kind::Copied:
+    case Change::Kind::Saved:
+        return "Unable to remove " + Quoted(change.second) + ", which the installer created (" +
+               reason + ")";
+    case Change::Kind::Edited:
+        return "Unable to restore the content of " + Quoted(change.first) +
+               ": the earlier content is in " + Quoted(change.second) + " (" + reason + ")";
+    }
+    return reason;
+}
+
+fs::path AsideName(const fs::path& entry) { return FreeTemporaryName(entry, "aside"); }
+
+void RemoveTree(const fs::path& entry)
+{
+    const EntryKind kind = KindOf(entry);
+    if (kind == EntryKind::Link)
+    {
+        if (!GatedRemoveLink(entry))
+            throw fs::filesystem_error("this system cannot remove the link without touching "
+                                       "the folder it leads to",
+                                       entry, std::make_error_code(std::errc::not_supported));
+        return;
+    }
+    if (kind == EntryKind::Directory)
+    {
+        std::vector<fs::path> children;
+        for (const fs::directory_entry& child : fs::directory_iterator(entry))
+            children.push_back(child.path());
+        for (const fs::path& child : children)
+            RemoveTree(child);
+    }
+    GatedRemove(entry);
+}
+
+} // namespace velt::detail

@@ -1,0 +1,55 @@
+#include "FileChanges.h"
+
+#include "platform/ChangeGate.h"
+#include "platform/FileSystemPlatform.h"
+
+namespace fs = std::filesystem;
+
+using velt::platform::ChangeKind;
+using velt::platform::Gate;
+
+namespace velt::detail
+{
+
+void GatedRename(const fs::path& from, const fs::path& to)
+{
+    Gate().BeforeChange(ChangeKind::Rename, from, to);
+    fs::rename(from, to);
+}
+
+bool GatedRemove(const fs::path& entry)
+{
+    Gate().BeforeChange(ChangeKind::Remove, entry, {});
+    return fs::remove(entry);
+}
+
+bool GatedRemoveLink(const fs::path& link)
+{
+    Gate().BeforeChange(ChangeKind::Remove, link, {});
+    return platform::FileSystem().RemoveLink(link);
+}
+
+bool GatedCreateFolder(const fs::path& dir)
+{
+    Gate().BeforeChange(ChangeKind::CreateFolder, dir, {});
+    return fs::create_directory(dir);
+}
+
+void GatedCopyFile(const fs::path& from, const fs::path& to)
+{
+    Gate().BeforeChange(ChangeKind::Copy, from, to);
+    fs::copy_file(from, to);
+}
+
+void GatedCopySymlink(const fs::path& from, const fs::path& to)
+{
+    Gate().BeforeChange(ChangeKind::Copy, from, to);
+    fs::copy_symlink(from, to);
+}
+
+void BeforeWriting(const fs::path& file)
+{
+    Gate().BeforeChange(ChangeKind::Write, file, {});
+}
+
+} // namespace velt::detail
