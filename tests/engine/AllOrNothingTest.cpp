@@ -2,7 +2,6 @@
 // nothing: a full installation over an earlier one, and an uninstallation, on real folders,
 // with a change gate that refuses the k-th change or ends the process right before it.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -16,10 +15,9 @@
 #include <unistd.h>
 #endif
 
-#include "support/FakePlatforms.h"
 #include "support/FaultGate.h"
+#include "support/GameOnDisk.h"
 #include "support/LogCapture.h"
-#include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -37,25 +35,6 @@ const LogLine UninstallCompletion = InfoLine("Uninstallation complete. Thanks fo
 const LogLine InstallTakenBack = InfoLine("Everything is as it was before the installation.");
 const LogLine UninstallTakenBack =
     InfoLine("Everything is as it was before the uninstallation.");
-
-// The libraries the proxy library needs, each once.
-constexpr std::array<const char*, 11> SystemLibraries{
-    "dbghelp.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",       "user32.dll",
-    "ws2_32.dll",  "dwmapi.dll",   "gdi32.dll",  "ole32.dll",         "windowscodecs.dll",
-    "D3DCompiler_47.dll",
-};
-
-// Keeps a run's lines without a view, so a child process can write its log too.
-class CollectedLines : public LogSink
-{
-public:
-    Lines lines;
-
-    void Line(LogStyle style, const std::string& text, const std::string&) override
-    {
-        lines.push_back({style, text});
-    }
-};
 
 bool Contains(const Lines& lines, const LogLine& wanted)
 {
@@ -97,78 +76,6 @@ std::string Describe(const FaultGate::Seen& change)
         text += " -> " + PathText(change.second);
     return text;
 }
-
-// A game with VELT installed earlier (the old mod, backups, Corvane's file, a download mark on
-// the library, an Options.ini to edit) and a new VELT package in the working directory.
-class GameOnDisk
-{
-public:
-    GameOnDisk()
-    {
-        for (const char* library : SystemLibraries)
-            tree.Write(fs::path("system32") / library, "system library");
-        platform.checks.systemDirectory = tree / "system32";
-
-        tree.Write(installDir / "Game" / "Bin" / "TS4_x64.exe", "game executable");
-        tree.Write(documentsDir / "Options.ini", "[options]\r\nforcedx9 = 1\r\nfullscreen = 1\r\n");
-        tree.Write(documentsDir / "Mods" / "Other Mod" / "other.package", "another mod");
-    }
-
-    void PlaceEarlierInstallation()
-    {
-        const fs::path gameBin = installDir / "Game" / "Bin";
-        tree.Write(gameBin / "d3d11.dll", "earlier proxy library");
-#ifndef _WIN32
-        // On Windows the mark is a stream of the library, not a name of its own.
-        tree.Write(gameBin / "d3d11.dll:Zone.Identifier", "[ZoneTransfer]\nZoneId=3\n");
-#endif
-        tree.Write(documentsDir / "Mods" / "VELT Mod" / "old.package", "old mod");
-        tree.Write(documentsDir / "Mods" / "VELT Mod" / "Old Shaders" / "old.fx", "old shader");
-        tree.Write(documentsDir / "VELT" / "Settings.ini", "earlier settings");
-        tree.Write(documentsDir / "VELT" / "Settings.ini.backup", "earliest settings");
-        tree.Write(documentsDir / "VELT" / "Corvane.ini", "earlier Corvane settings");
-        tree.Write(documentsDir / "VELT" / "Presets" / "mine.ini", "the player's preset");
-        tree.Write(documentsDir / "Options.ini.backup", "[options]\r\nforcedx9 = 1\r\n");
-    }
-
-    void PlacePackage()
-    {
-        tree.Write(packageDir / "d3d11.dll", "VELT proxy library");
-        tree.Write(packageDir / "VELT" / "Settings.ini", "new settings");
-        tree.Write(packageDir / "VELT" / "Shaders" / "new.fx", "new shader");
-        tree.Write(packageDir / "VELT Mod" / "velt.package", "new mod");
-        tree.Write(packageDir / "VELT Mod" / "Shaders" / "velt.fx", "new mod shader");
-    }
-
-    RunOutcome Install(InstallLog& log, InstallFlags flags = ModifyGameOptions)
-    {
-        return RunInstall(installDir, documentsDir, flags, log);
-    }
-    RunOutcome Uninstall(InstallLog& log, InstallFlags flags = 0)
-    {
-        return RunUninstall(installDir, documentsDir, flags, log);
-    }
-
-    // Every folder of the test, with the test's own root in file contents (Corvane's file
-    // names the installation directory) written as "<root>", so two games compare.
-    Snapshot Everything() const
-    {
-        Snapshot snapshot = SnapshotTree(tree.Root());
-        const std::string root = PathText(tree.Root());
-        for (auto& [name, content] : snapshot)
-            for (std::size_t at; (at = content.find(root)) != std::string::npos;)
-                content.replace(at, root.size(), "<root>");
-        return snapshot;
-    }
-
-    TempTree tree;
-    FakePlatform platform;
-    const fs::path installDir = tree / "The Sims 4";
-    const fs::path documentsDir = tree / "Electronic Arts" / "The Sims 4";
-    // As the working directory reports itself, so that the lines name it the same way.
-    const fs::path packageDir = fs::canonical(tree.MakeDir("package"));
-    ScopedCurrentDir workingDir{packageDir};
-};
 
 enum class Procedure
 {
