@@ -49,7 +49,13 @@ void WriteBytes(const fs::path& file, const std::string& content)
     stream.close();
 }
 
-std::string Quoted(const fs::path& path) { return "\"" + LogPath(path) + "\""; }
+std::string Quoted(const fs::path& path)
+{
+    std::string text(1, '"');
+    text += LogPath(path);
+    text += '"';
+    return text;
+}
 
 std::optional<std::string> UndoMove(const fs::path& from, const fs::path& to)
 {
