@@ -160,6 +160,8 @@ std::string UndoFailure(const Change& change, const std::string& reason)
     return reason;
 }
 
+void CopyContent(const fs::path& from, const fs::path& to) { WriteBytes(to, ReadBytes(from)); }
+
 fs::path AsideName(const fs::path& entry) { return FreeTemporaryName(entry, "aside"); }
 
 void RemoveTree(const fs::path& entry)

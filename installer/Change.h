@@ -45,6 +45,9 @@ std::optional<std::string> Undo(const Change& change);
 // The Error line for a change that could not be taken back: what is missing, and where it is.
 std::string UndoFailure(const Change& change, const std::string& reason);
 
+// Writes the bytes of `from` into a new file `to` (a change of its own).
+void CopyContent(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The temporary name an entry is set aside under, or a copy kept under: beside it, a free
 // name that says what it is.
 std::filesystem::path AsideName(const std::filesystem::path& entry);

@@ -1,6 +1,8 @@
 #include "ChangeJournal.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "FileChanges.h"
@@ -100,11 +102,21 @@ void ChangeJournal::WillEdit(const fs::path& file)
             copy = change->second;
     if (copy.empty())
     {
-        copy = AsideName(file);
+        // Named after the file with its stream separator left out: the copy is a file of its
+        // own. Copied by content, which reaches a stream where a file copy may not.
+        std::string name = PathText(file.filename());
+        std::replace(name.begin(), name.end(), ':', '-');
+        copy = AsideName(file.parent_path() / PathFromText(name));
         Record({Change::Kind::Saved, file, copy});
-        GatedCopyFile(file, copy);
+        CopyContent(file, copy);
     }
     Record({Change::Kind::Edited, file, copy});
+}
+
+void ChangeJournal::RemoveKeepingContent(const fs::path& file)
+{
+    WillEdit(file);
+    GatedRemove(file);
 }
 
 void ChangeJournal::RemoveSetAside(InstallLog& log, bool announce)

@@ -45,6 +45,9 @@ public:
     // Records that the caller is about to change the file's content, with a copy of the
     // content before: the copy this run made of it last (its backup), or one of its own.
     void WillEdit(const std::filesystem::path& file);
+    // Removes a file that cannot be set aside by a rename (on NTFS a stream of another file,
+    // such as a download mark), keeping a copy of its content to write back.
+    void RemoveKeepingContent(const std::filesystem::path& file);
 
     // True when the run has changed something (or begun to).
     bool HasChanges() const { return !m_changes.empty(); }

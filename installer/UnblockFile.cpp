@@ -3,6 +3,8 @@
 // name. The platform asks for it and removes it as each system needs; the lines are those of
 // deleting a file.
 
+#include "ChangeJournal.h"
+#include "FileOperations.h"
 #include "platform/DownloadMarkPlatform.h"
 #include "velt/Installer.h"
 
@@ -23,8 +25,14 @@ void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log)
         log.Note("Simulate: std::filesystem::remove");
         return;
     }
+    // On NTFS the mark is a stream of the library, which no rename sets aside: a run keeps
+    // its content instead, to write it back should the run fail.
+    if (velt::detail::ChangeJournal* journal = velt::detail::CurrentJournal();
+        journal && velt::detail::KindOf(mark) == velt::detail::EntryKind::File)
+        journal->WillEdit(mark);
     if (!velt::platform::DownloadMarks().RemoveMark(mark))
         throw InstallError("Unable to remove file: file doesn't exist");
+    log.AdvanceProgress();
 }
 
 } // namespace

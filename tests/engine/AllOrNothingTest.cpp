@@ -135,7 +135,17 @@ Reference Undisturbed(Procedure procedure)
         if (!change.second.empty())
             change.second = change.second.lexically_relative(game.tree.Root());
     }
-    return {changes, after, counter.FirstOf(ChangeKind::Remove)};
+    // Settling only removes (and writes the journal): its first removal follows the run's last
+    // change of any other kind.
+    std::size_t firstRemoval = 0;
+    for (std::size_t at = changes.size(); at-- > 0;)
+    {
+        if (changes[at].kind == ChangeKind::Remove)
+            firstRemoval = at + 1;
+        else if (changes[at].kind != ChangeKind::Journal)
+            break;
+    }
+    return {changes, after, firstRemoval};
 }
 
 class AllOrNothingTest : public ::testing::TestWithParam<Procedure>

@@ -45,15 +45,6 @@ public:
                 std::make_error_code(std::errc::no_space_on_device));
     }
 
-    // The position (from 1) of the first change of this kind, or 0.
-    std::size_t FirstOf(velt::platform::ChangeKind kind) const
-    {
-        for (std::size_t at = 0; at < seen.size(); ++at)
-            if (seen[at].kind == kind)
-                return at + 1;
-        return 0;
-    }
-
 private:
     velt::platform::ScopedOverride<velt::platform::ChangeGate> m_override{*this};
 };
