@@ -27,6 +27,11 @@ bool CheckD3D11Support()
     return Checks().ProbeD3D11Device();
 }
 
+bool IsGameRunning()
+{
+    return Checks().IsGameRunning();
+}
+
 bool TestLoadLibrary(InstallLog& log, const fs::path& library)
 {
     log.Info("Testing loading library \"", LogPath(library), "\"...");

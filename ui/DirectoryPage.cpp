@@ -19,6 +19,14 @@ namespace
 
 using DirectoryTest = bool (*)(const fs::path&);
 
+// While the game runs it holds VELT's files open, and on Windows they can be neither replaced
+// nor deleted; the engine would refuse the run.
+const char* const GameRunningCaption = "The Sims 4 is running";
+const char* const GameRunningMessage =
+    "The Sims 4 is running.\n\nPlease close the game before you go on: while it runs, it keeps "
+    "VELT's files open, and they can't be replaced or removed.\n\nClose The Sims 4, then click "
+    "\"Retry\".";
+
 void Show(const Notice& notice)
 {
     wxMessageBox(notice.message, notice.caption, notice.style);
@@ -102,14 +110,31 @@ void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDir
 }
 
 bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
-                            const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts)
+                            const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts,
+                            InstallFlags flags)
 {
     if (installDirField.IsEmpty() || documentsDirField.IsEmpty())
     {
         Show(texts.formIncomplete);
         return false;
     }
-    return Ask(wizard, texts.confirmation) != wxID_NO;
+    if (Ask(wizard, texts.confirmation) == wxID_NO)
+        return false;
+    // A simulated run changes nothing, so the game may stay open; the run's log says it runs.
+    return (flags & Simulate) != 0 || WaitForGameToClose(wizard);
+}
+
+bool WaitForGameToClose(wxWindow& wizard)
+{
+    while (IsGameRunning())
+    {
+        wxMessageDialog box(&wizard, GameRunningMessage, GameRunningCaption,
+                            wxOK | wxCANCEL | wxICON_WARNING);
+        box.SetOKCancelLabels("Retry", "Cancel");
+        if (box.ShowModal() != wxID_OK)
+            return false;
+    }
+    return true;
 }
 
 void ChooseInstallDir(wxWindow& wizard, wxTextCtrl& field, const DirectoryPageTexts& texts)

@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include <velt/Installer.h>
+
 class wxTextCtrl;
 class wxWindow;
 
@@ -71,10 +73,16 @@ void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDir
                            const DirectoryPageTexts& texts, const PresetDirectories& presets = {});
 
 // Decides whether the directories page may be left forward: both fields must hold some text
-// (whether it names a directory is the engine's business), and the user must not decline the
-// confirmation.
+// (whether it names a directory is the engine's business), the user must not decline the
+// confirmation, and the game must be closed for a run that changes files (see
+// WaitForGameToClose).
 bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
-                            const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts);
+                            const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts,
+                            InstallFlags flags);
+
+// True once the game is closed. While it runs, a box asks the user to close it; Retry looks
+// again, Cancel gives up (false).
+bool WaitForGameToClose(wxWindow& wizard);
 
 // Lets the user pick a directory for the field. A pick that does not look like the game's
 // directory goes into the field only when the user insists.

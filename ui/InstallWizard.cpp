@@ -141,7 +141,8 @@ void InstallWizard::DetectDirectories()
 
 bool InstallWizard::ValidateDirectories()
 {
-    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts);
+    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts,
+                                                m_flags);
 }
 
 void InstallWizard::RunInstall()

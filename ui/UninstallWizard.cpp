@@ -119,7 +119,8 @@ void UninstallWizard::DetectDirectories()
 
 bool UninstallWizard::ValidateDirectories()
 {
-    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts);
+    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts,
+                                                m_flags);
 }
 
 void UninstallWizard::RunUninstall()

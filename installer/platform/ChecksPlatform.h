@@ -12,6 +12,9 @@
 namespace velt::platform
 {
 
+// The game's program file, whose process is the running game.
+inline constexpr char GameProgramName[] = "TS4_x64.exe";
+
 class ChecksPlatform
 {
 public:

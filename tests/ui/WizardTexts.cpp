@@ -70,5 +70,13 @@ const ExpectedBox D3D11UnsupportedBox{
     "Patreon or Lover's Lab.\n\nContinue with installation anyway?",
     wxYES_NO};
 
+// Both wizards ask the same while the game runs, with Retry on the OK button.
+const ExpectedBox GameRunningBox{
+    "The Sims 4 is running",
+    "The Sims 4 is running.\n\nPlease close the game before you go on: while it runs, it keeps "
+    "VELT's files open, and they can't be replaced or removed.\n\nClose The Sims 4, then click "
+    "\"Retry\".",
+    wxOK | wxCANCEL | wxICON_WARNING};
+
 const std::string InstallDirPrompt = "Choose Sims 4 installation directory.";
 const std::string DocumentsDirPrompt = "Choose Sims 4 documents directory.";

@@ -25,6 +25,7 @@ struct DirectoryBoxes
 extern const DirectoryBoxes InstallWizardBoxes;
 extern const DirectoryBoxes UninstallWizardBoxes;
 extern const ExpectedBox D3D11UnsupportedBox;
+extern const ExpectedBox GameRunningBox;
 
 extern const std::string InstallDirPrompt;
 extern const std::string DocumentsDirPrompt;

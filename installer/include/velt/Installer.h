@@ -196,6 +196,9 @@ void DeleteEntry(const std::filesystem::path& entry, InstallFlags flags, Install
 bool CheckD3D11Support();
 bool TestLoadLibrary(InstallLog& log, const std::filesystem::path& library);
 bool CheckRequisiteLibraries(const std::filesystem::path& installDir, InstallLog& log);
+// True while The Sims 4 runs. The game then holds VELT's files open, and they can be neither
+// replaced nor removed.
+bool IsGameRunning();
 
 // ---------------------------------------------------------------------------------------------
 // Settings files and download unblocking.

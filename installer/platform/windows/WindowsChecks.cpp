@@ -4,10 +4,12 @@
 #include <d3d11.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/ChecksPlatform.h"
 #include "platform/PeImage.h"
+#include "platform/windows/WindowsProcesses.h"
 
 namespace fs = std::filesystem;
 
@@ -99,8 +101,12 @@ public:
         return std::nullopt;
     }
 
-    // Not answered yet: a stand-in that says the game is not running.
-    bool IsGameRunning() override { return false; }
+    // The game's own process runs its program file, wherever it was installed.
+    bool IsGameRunning() override
+    {
+        const std::string_view name = GameProgramName;
+        return AnyProcessRuns(std::wstring(name.begin(), name.end()));
+    }
 };
 
 } // namespace

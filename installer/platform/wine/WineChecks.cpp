@@ -5,14 +5,15 @@
 
 #include "platform/PeImage.h"
 #include "platform/wine/WinePrefix.h"
+#include "platform/wine/WineProcesses.h"
 
 namespace fs = std::filesystem;
 
 namespace velt::platform::wine
 {
 
-WineChecks::WineChecks(fs::path prefix)
-    : m_prefix(std::move(prefix))
+WineChecks::WineChecks(fs::path prefix, fs::path procRoot)
+    : m_prefix(std::move(prefix)), m_procRoot(std::move(procRoot))
 {
 }
 
@@ -51,6 +52,11 @@ std::optional<fs::path> WineChecks::SystemDirectory()
 std::optional<fs::path> WineChecks::FindEntry(const fs::path& directory, const std::string& name)
 {
     return FindEntryIgnoringCase(directory, name);
+}
+
+bool WineChecks::IsGameRunning()
+{
+    return AnyProcessNames(m_procRoot, GameProgramName);
 }
 
 } // namespace velt::platform::wine

@@ -11,7 +11,8 @@ namespace velt::platform::wine
 class WineChecks : public ChecksPlatform
 {
 public:
-    explicit WineChecks(std::filesystem::path prefix);
+    // `procRoot` is where the system shows its processes.
+    explicit WineChecks(std::filesystem::path prefix, std::filesystem::path procRoot = "/proc");
 
     // Wine offers Direct3D 11 through the d3d11.dll in the prefix's system32 (its own, or one
     // a translation layer put there); no device is created, so the answer is only as good as
@@ -21,11 +22,13 @@ public:
     std::optional<std::filesystem::path> SystemDirectory() override;
     std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
                                                    const std::string& name) override;
+    // The game runs under Wine or Proton, each of which shows it as a Linux process whose
+    // arguments name its program, whatever prefix it runs in.
+    bool IsGameRunning() override;
 
 private:
     std::filesystem::path m_prefix;
-    // Not answered yet: a stand-in that says the game is not running.
-    bool IsGameRunning() override { return false; }
+    std::filesystem::path m_procRoot;
 };
 
 } // namespace velt::platform::wine
