@@ -104,3 +104,9 @@ bool AsksForConsoleRun(const std::vector<std::string>& arguments)
 {
     return HasSwitch(arguments, "headless") || HasSwitch(arguments, "version");
 }
+
+int ExitStatus(int entryResult)
+{
+    constexpr int StartUpRefusedStatus = 255;
+    return entryResult == -1 ? StartUpRefusedStatus : entryResult;
+}

@@ -44,3 +44,9 @@ bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name)
 
 // A console run prints the version or works without any window; everything else is windowed.
 bool AsksForConsoleRun(const std::vector<std::string>& arguments);
+
+// The process's exit status for what the toolkit's entry point returned. The toolkit returns
+// -1 when start-up fails (help, a malformed command line), which a POSIX system reports as 255
+// but Windows passes on whole, as 0xffffffff: it is made 255 on both. Every other status (a
+// console run's 0 to 3) stays as it is.
+int ExitStatus(int entryResult);

@@ -1,7 +1,5 @@
 #include "VELTInstaller.h"
 
-#include <cstdlib>
-
 #include <wx/cmdline.h>
 #include <wx/msgdlg.h>
 
@@ -12,9 +10,6 @@
 
 namespace
 {
-
-// The exit status of help and of a malformed command line.
-constexpr int CommandLineRefusedStatus = 255;
 
 template <typename Wizard, typename Setup>
 void RunAndDelete(OwnedWindow<Wizard>& wizard, InstallFlags flags, const Setup& setup)
@@ -34,12 +29,7 @@ VELTInstaller::~VELTInstaller() = default;
 
 bool VELTInstaller::OnInit()
 {
-    if (wxApp::OnInit())
-        return true;
-    // Help or a malformed command line; the toolkit has shown the usage. Its entry point would
-    // now return -1, which a POSIX system reports as 255 but Windows passes on whole, as
-    // 0xffffffff: the status is set here so that it is 255 on both.
-    std::exit(CommandLineRefusedStatus);
+    return wxApp::OnInit();
 }
 
 void VELTInstaller::OnInitCmdLine(wxCmdLineParser& parser)

@@ -309,6 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleRunCase{"WithAValue", {"--headless=yes"}, false}),
     [](const testing::TestParamInfo<ConsoleRunCase>& info) { return std::string(info.param.name); });
 
+// The toolkit's -1 for a failed start-up becomes 255 on every system (Windows would pass it on
+// as 0xffffffff); a console run's own statuses pass unchanged.
+TEST(ProcessExitStatus, AFailedStartUpIs255AndEveryOtherStatusStays)
+{
+    EXPECT_EQ(ExitStatus(-1), 255);
+    for (const int status : {0, 1, 2, 3, 255})
+        EXPECT_EQ(ExitStatus(status), status) << status;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The launch itself.
 

@@ -76,6 +76,7 @@ TYPED_TEST(WizardCommandLine, APresetForOneFieldLeavesTheOtherToDetection)
 
 TYPED_TEST(WizardCommandLine, TheLogFileGetsTheDocumentTheLogPageShows)
 {
+    this->GiveTheRunItsWork();
     const fs::path logFile = this->machine.Tree() / "run.html";
     WriteFileBytes(logFile, "an earlier run's log");
     this->Open(Simulate);

@@ -91,6 +91,7 @@ TYPED_TEST(WizardGameRunning, CancelKeepsThePageTheFieldsAndTheLog)
 
 TYPED_TEST(WizardGameRunning, RetryAsksAgainWhileTheGameRunsAndGoesOnOnceItIsClosed)
 {
+    this->GiveTheRunItsWork();
     this->machine.Checks().gameRunning = true;
     this->Open();
     this->ArriveAtDirectoriesPage();
@@ -107,6 +108,7 @@ TYPED_TEST(WizardGameRunning, RetryAsksAgainWhileTheGameRunsAndGoesOnOnceItIsClo
 
 TYPED_TEST(WizardGameRunning, AGameClosedBeforeCancelDoesNotCountUntilTheNextTry)
 {
+    this->GiveTheRunItsWork();
     // Cancel stays on the page even when the game went meanwhile; the next Next looks again
     // and goes on without a box.
     this->machine.Checks().gameRunning = true;
@@ -124,6 +126,7 @@ TYPED_TEST(WizardGameRunning, AGameClosedBeforeCancelDoesNotCountUntilTheNextTry
 
 TYPED_TEST(WizardGameRunning, OnlyAConfirmedRunThatChangesFilesAsksAboutTheGame)
 {
+    this->GiveTheRunItsWork();
     this->machine.Checks().gameRunning = true;
     this->Open();
     this->ArriveAtDirectoriesPage();

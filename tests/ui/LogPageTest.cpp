@@ -155,6 +155,7 @@ TYPED_TEST(WizardLogPage, SavedLogIsTheDocumentTheViewReceivedForARealAndASimula
 
 TYPED_TEST(WizardLogPage, SaveIsOfferedOnlyAfterARunAndACancelledChooserWritesNothing)
 {
+    this->GiveTheRunItsWork();
     this->Open(Simulate);
     EXPECT_FALSE(this->wizard->m_saveLogButton->IsEnabled());
     this->ArriveAtDirectoriesPage();
@@ -168,6 +169,7 @@ TYPED_TEST(WizardLogPage, SaveIsOfferedOnlyAfterARunAndACancelledChooserWritesNo
 
 TYPED_TEST(WizardLogPage, AFileThatCannotBeWrittenIsReportedAndTheLogStays)
 {
+    this->GiveTheRunItsWork();
     this->Open(Simulate);
     this->ArriveAtDirectoriesPage();
     this->RunWith(this->machine.InstallDir(), this->machine.DocumentsDir());

@@ -72,6 +72,14 @@ protected:
         return ExpectBox("Error", message, wxOK | wxICON_ERROR, wxID_OK);
     }
 
+    // A machine on which the wizard's run has its work to do: for the uninstall wizard, VELT is
+    // installed (an uninstallation that finds none of VELT's three entries fails).
+    void GiveTheRunItsWork()
+    {
+        if constexpr (std::is_same_v<Side, UninstallSide>)
+            machine.InstallVelt();
+    }
+
     // Fills both fields and leaves the directories page for the log page, which runs the
     // engine.
     void RunWith(const std::filesystem::path& installDir, const std::filesystem::path& docsDir)

@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     wxDISABLE_DEBUG_SUPPORT();
     if (AsksForConsoleRun(std::vector<std::string>(argv + 1, argv + argc)))
         UseConsoleApp();
-    return wxEntry(argc, argv);
+    return ExitStatus(wxEntry(argc, argv));
 }

@@ -63,5 +63,5 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int
         UseParentConsole();
         UseConsoleApp();
     }
-    return wxEntry(instance, previous, nullptr, show);
+    return ExitStatus(wxEntry(instance, previous, nullptr, show));
 }
