@@ -28,18 +28,6 @@ protected:
     const fs::path givenDocuments = this->machine.Tree() / "given" / "Documents";
 };
 
-using BothWizards = testing::Types<InstallSide, UninstallSide>;
-
-class SideNames
-{
-public:
-    template <typename Side>
-    static std::string GetName(int)
-    {
-        return std::is_same_v<Side, InstallSide> ? "Install" : "Uninstall";
-    }
-};
-
 } // namespace
 
 TYPED_TEST_SUITE(WizardCommandLine, BothWizards, SideNames);

@@ -58,18 +58,6 @@ protected:
     std::string ViewSource() const { return PageSource(*this->wizard->m_logView); }
 };
 
-using BothWizards = testing::Types<InstallSide, UninstallSide>;
-
-class SideNames
-{
-public:
-    template <typename Side>
-    static std::string GetName(int)
-    {
-        return std::is_same_v<Side, InstallSide> ? "Install" : "Uninstall";
-    }
-};
-
 } // namespace
 
 TYPED_TEST_SUITE(WizardGameRunning, BothWizards, SideNames);

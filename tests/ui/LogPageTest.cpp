@@ -115,18 +115,6 @@ protected:
     }
 };
 
-using BothWizards = testing::Types<InstallSide, UninstallSide>;
-
-class SideNames
-{
-public:
-    template <typename Side>
-    static std::string GetName(int)
-    {
-        return std::is_same_v<Side, InstallSide> ? "Install" : "Uninstall";
-    }
-};
-
 } // namespace
 
 TYPED_TEST_SUITE(WizardLogPage, BothWizards, SideNames);

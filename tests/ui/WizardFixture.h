@@ -30,6 +30,19 @@ struct UninstallSide
     static const DirectoryBoxes& Boxes() { return UninstallWizardBoxes; }
 };
 
+// Typed tests that run for both wizards, named after the wizard.
+using BothWizards = testing::Types<InstallSide, UninstallSide>;
+
+class SideNames
+{
+public:
+    template <typename Side>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<Side, InstallSide> ? "Install" : "Uninstall";
+    }
+};
+
 template <typename Side>
 class WizardTest : public testing::Test
 {
