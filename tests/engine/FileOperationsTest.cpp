@@ -543,7 +543,7 @@ TEST(EntryKinds, AnEntryThePlatformCallsALinkIsMovedAndDeletedAsOnePiece)
     velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> scope(fileSystem);
     {
         LogCapture capture;
-        const fs::path target = tree / "dest/junction";
+        const fs::path target = tree / "dest" / "junction";
         MoveEntry(junction, target, 0, capture.Log());
         EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{MovingLine(junction, target),
                                                          CreatedLine(tree / "dest")}));
@@ -553,11 +553,11 @@ TEST(EntryKinds, AnEntryThePlatformCallsALinkIsMovedAndDeletedAsOnePiece)
     }
     {
         LogCapture capture;
-        fileSystem.reportedAsLinks = {tree / "dest/junction"};
+        fileSystem.reportedAsLinks = {tree / "dest" / "junction"};
         DeleteEntry(tree / "dest", 0, capture.Log());
         EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{DeletingDirLine(tree / "dest"),
-                                                         DeletingLine(tree / "dest/junction")}));
-        EXPECT_EQ(fileSystem.linksRemoved, std::vector<fs::path>{tree / "dest/junction"});
+                                                         DeletingLine(tree / "dest" / "junction")}));
+        EXPECT_EQ(fileSystem.linksRemoved, std::vector<fs::path>{tree / "dest" / "junction"});
         EXPECT_FALSE(fs::exists(tree / "dest"));
     }
 }

@@ -67,8 +67,17 @@ std::map<std::string, std::string> GameOnDisk::Everything() const
 {
     std::map<std::string, std::string> snapshot = SnapshotTree(tree.Root());
     const std::string root = PathText(tree.Root());
+    // Corvane's file holds the root in its quoted form, each backslash doubled (on Windows).
+    std::string quotedRoot;
+    for (const char c : root)
+    {
+        if (c == '\\' || c == '"')
+            quotedRoot += '\\';
+        quotedRoot += c;
+    }
     for (auto& [name, content] : snapshot)
-        for (std::size_t at; (at = content.find(root)) != std::string::npos;)
-            content.replace(at, root.size(), "<root>");
+        for (const std::string& form : {quotedRoot, root})
+            for (std::size_t at; (at = content.find(form)) != std::string::npos;)
+                content.replace(at, form.size(), "<root>");
     return snapshot;
 }

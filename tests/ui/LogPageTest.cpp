@@ -1,6 +1,9 @@
 // The log page while the engine runs and after: the wizard keeps handling events, shows the
 // run's progress and current step, holds its buttons until the run is over, reports a failing
 // run, and saves the log as the document the view received.
+#include <cerrno>
+#include <fstream>
+#include <system_error>
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -165,10 +168,14 @@ TYPED_TEST(WizardLogPage, AFileThatCannotBeWrittenIsReportedAndTheLogStays)
 
     // A folder where the file would go.
     const fs::path unwritable = this->machine.Tree().MakeDir("taken.html");
+    // The reason is the system's own: "Is a directory" on Linux, "Permission denied" on Windows.
+    errno = 0;
+    EXPECT_FALSE(std::ofstream(unwritable, std::ios::binary).is_open());
+    const std::string reason = std::generic_category().message(errno);
     wxTEST_DIALOG(Click(*this->wizard->m_saveLogButton), this->SaveChooser(unwritable),
                   ExpectBox("Save Log",
                             "The log could not be saved to \"" + PathText(unwritable) +
-                                "\".\n\nIs a directory",
+                                "\".\n\n" + reason,
                             wxOK | wxICON_ERROR, wxID_OK));
     EXPECT_TRUE(fs::is_empty(unwritable));
     EXPECT_EQ(this->wizard->m_logView->Source(), source);

@@ -135,23 +135,16 @@ public:
 
     // Windows' own answer is the access check of a real file: one is created and removed
     // again by the system when its handle closes.
+    // Asks for the rights that moving the package out takes (adding and removing entries) on
+    // the folder itself: the system checks them against the folder's security and a read-only
+    // volume, and nothing is written, so a simulated run leaves the folder as it was.
     bool IsWritableDirectory(const fs::path& directory) override
     {
-        for (unsigned attempt = 0; attempt < 100; ++attempt)
-        {
-            const fs::path probe =
-                directory / (L".velt-write-check-" + std::to_wstring(GetCurrentProcessId()) +
-                             L"-" + std::to_wstring(attempt));
-            const FileHandle handle(CreateFileW(
-                probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                nullptr));
-            if (handle.Valid())
-                return true;
-            if (GetLastError() != ERROR_FILE_EXISTS)
-                return false;
-        }
-        return false;
+        const FileHandle handle(CreateFileW(
+            directory.c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return handle.Valid();
     }
 
     bool SameName(const fs::path& first, const fs::path& second) override

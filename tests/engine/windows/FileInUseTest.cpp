@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "support/GameOnDisk.h"
+#include "support/TempTree.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,24 @@ private:
     HANDLE m_handle;
 };
 
+// Windows refuses to rename a folder while a file in it is held without sharing; Wine lets it
+// happen, so there a run never meets the refusal these tests are about.
+bool FoldersHoldingAFileInUseStayPut()
+{
+    TempTree tree;
+    tree.Write("folder/held.txt", "held");
+    const HeldWithoutSharing held(tree / "folder" / "held.txt");
+    const fs::path renamed = tree / "renamed";
+    if (!MoveFileExW((tree / "folder").c_str(), renamed.c_str(), 0))
+        return true;
+    MoveFileExW(renamed.c_str(), (tree / "folder").c_str(), 0);
+    return false;
+}
+
 TEST(FileInUse, InTheOldModTheInstallationFailsAndIsTakenBack)
 {
+    if (!FoldersHoldingAFileInUseStayPut())
+        GTEST_SKIP() << "this system renames a folder that holds a file in use";
     GameOnDisk game;
     game.PlaceEarlierInstallation();
     game.PlacePackage();
@@ -62,6 +79,8 @@ TEST(FileInUse, InTheOldModTheInstallationFailsAndIsTakenBack)
 
 TEST(FileInUse, InTheInstalledModTheUninstallationFailsAndPutsBack)
 {
+    if (!FoldersHoldingAFileInUseStayPut())
+        GTEST_SKIP() << "this system renames a folder that holds a file in use";
     GameOnDisk game;
     game.PlacePackage();
     {
