@@ -260,10 +260,11 @@ TEST_P(AllOrNothingTest, FailureWhileRemovingWhatWasSetAsideCompletesAndNamesThe
         const fs::path refused = game.tree / reference.changes[k - 1].entry;
         // The warning names the leftover: the refused entry or the set-aside folder above it.
         const bool named = std::any_of(after.begin(), after.end(), [&](const auto& entry) {
+            // The snapshot's names join with "/"; the engine's paths use the system's separator.
+            const fs::path leftover = (game.tree / fs::path(entry.first)).make_preferred();
             return IsLeftover(entry.first) &&
-                   warning->text.find("\"" + LogPath(game.tree / entry.first) + "\"") !=
-                       std::string::npos &&
-                   StartsWith(PathText(refused), PathText(game.tree / entry.first));
+                   warning->text.find("\"" + LogPath(leftover) + "\"") != std::string::npos &&
+                   StartsWith(PathText(fs::path(refused).make_preferred()), PathText(leftover));
         });
         EXPECT_TRUE(named) << warning->text;
     }
