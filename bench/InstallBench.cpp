@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -56,20 +58,51 @@ void WriteFile(const fs::path& file, const std::string& content)
     std::ofstream(file, std::ios::binary) << content;
 }
 
+// Runs the work on a thread of its own, as the wizard runs the engine, and returns how long it
+// took from the thread's start to its end. Which processor a new thread lands on, and whether
+// the kernel's view of the files is still warm there, moves a rename's cost by half; the floor
+// and the engine are measured the same way so that neither is favoured.
+template <typename Work>
+Clock::duration OnWorkerThread(Work work)
+{
+    std::exception_ptr failure;
+    const Clock::time_point start = Clock::now();
+    std::thread([&] {
+        try
+        {
+            work();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    }).join();
+    const Clock::duration took = Clock::now() - start;
+    if (failure)
+        std::rethrow_exception(failure);
+    return took;
+}
+
 // The package's mod folder: `files` small files, a hundred to a subfolder. Each file is
 // handed to `made` (the floor keeps the list; the package keeps nothing in memory).
+//
+// Written by a thread of its own, as an unpacker writes a package before the installer starts:
+// renaming files from the thread that has just written them is about a third faster than
+// from any other, which would favour whichever side shares its thread with the writing.
 template <typename Made>
 void WriteModFolder(const fs::path& modFolder, int files, Made made)
 {
-    for (int file = 0; file < files; ++file)
-    {
-        const fs::path folder = modFolder / ("part" + std::to_string(file / 100));
-        if (file % 100 == 0)
-            fs::create_directories(folder);
-        fs::path written = folder / ("file" + std::to_string(file) + ".package");
-        std::ofstream(written, std::ios::binary) << "mod";
-        made(std::move(written));
-    }
+    OnWorkerThread([&] {
+        for (int file = 0; file < files; ++file)
+        {
+            const fs::path folder = modFolder / ("part" + std::to_string(file / 100));
+            if (file % 100 == 0)
+                fs::create_directories(folder);
+            fs::path written = folder / ("file" + std::to_string(file) + ".package");
+            std::ofstream(written, std::ios::binary) << "mod";
+            made(std::move(written));
+        }
+    });
 }
 
 // The floor: every file of the tree renamed once into folders made beforehand.
@@ -87,10 +120,10 @@ Clock::duration RenameFloor(const fs::path& root, int files)
         targets.push_back(target / fs::relative(file, source));
         fs::create_directories(targets.back().parent_path());
     }
-    const Clock::time_point start = Clock::now();
-    for (std::size_t file = 0; file < tree.size(); ++file)
-        fs::rename(tree[file], targets[file]);
-    const Clock::duration took = Clock::now() - start;
+    const Clock::duration took = OnWorkerThread([&] {
+        for (std::size_t file = 0; file < tree.size(); ++file)
+            fs::rename(tree[file], targets[file]);
+    });
     fs::remove_all(root / "floor");
     return took;
 }
@@ -178,12 +211,10 @@ Clock::duration EngineAlone(const fs::path& root, int files)
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
     KeepingSink sink;
-    const Clock::time_point start = Clock::now();
-    {
+    const Clock::duration took = OnWorkerThread([&] {
         InstallLog log(sink);
         InstallMod(machine.installDir, machine.documentsDir, ModifyGameOptions, log);
-    }
-    const Clock::duration took = Clock::now() - start;
+    });
     fs::remove_all(root / "machine");
     return took;
 }

@@ -1,5 +1,6 @@
 #include "Change.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,6 +71,44 @@ std::optional<std::string> UndoMove(const fs::path& from, const fs::path& to)
     return "Moved " + Quoted(to) + " back to " + Quoted(from);
 }
 
+// The folder was the run's own: whatever is in it (folders aside, which hold entries of their
+// own records) came from `from`. Every entry is tried, so one that cannot move back keeps no
+// other from it; the first failure is reported after the rest.
+std::optional<std::string> UndoFill(const fs::path& from, const fs::path& into)
+{
+    if (KindOf(into) != EntryKind::Directory)
+        return std::nullopt;
+    std::size_t movedBack = 0;
+    std::exception_ptr firstFailure;
+    for (const platform::FolderEntry& entry : platform::FileSystem().ListFolder(into))
+    {
+        if (entry.kind == EntryKind::Directory)
+            continue;
+        try
+        {
+            const fs::path original = from / entry.path.filename();
+            // Both there: a move across file systems stopped after the copy was in place;
+            // the source is still whole.
+            if (Exists(original))
+                RemoveTree(entry.path);
+            else
+                MoveFileEntry(entry.path, original);
+            ++movedBack;
+        }
+        catch (const std::exception&)
+        {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+    if (movedBack == 0)
+        return std::nullopt;
+    return "Moved " + std::to_string(movedBack) + (movedBack == 1 ? " entry" : " entries") +
+           " of " + Quoted(into) + " back to " + Quoted(from);
+}
+
 std::optional<std::string> UndoSetAside(const fs::path& original, const fs::path& aside)
 {
     if (!Exists(aside))
@@ -131,6 +170,8 @@ std::optional<std::string> Undo(const Change& change)
         if (Exists(change.second))
             GatedRemove(change.second);
         return std::nullopt;
+    case Change::Kind::Filled:
+        return UndoFill(change.first, change.second);
     }
     return std::nullopt;
 }
@@ -156,6 +197,9 @@ std::string UndoFailure(const Change& change, const std::string& reason)
     case Change::Kind::Edited:
         return "Unable to restore the content of " + Quoted(change.first) +
                ": the earlier content is in " + Quoted(change.second) + " (" + reason + ")";
+    case Change::Kind::Filled:
+        return "Unable to put back all the entries of " + Quoted(change.first) +
+               ": what is left of them is in " + Quoted(change.second) + " (" + reason + ")";
     }
     return reason;
 }

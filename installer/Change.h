@@ -27,6 +27,10 @@ struct Change
         Edited,
         // A copy of `first` kept at `second` for the run's own use; removed once it is over.
         Saved,
+        // The folder `second`, which the run has just created, receives entries of the folder
+        // `first`, each moved under its own name; one record stands for all of them. Taken
+        // back by moving every entry in `second` that is not a folder back into `first`.
+        Filled,
     };
 
     Kind kind;

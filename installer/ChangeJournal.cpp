@@ -39,28 +39,38 @@ ChangeJournal ChangeJournal::Resume(const fs::path& file)
     JournalContent content = JournalFile::Read(file);
     ChangeJournal journal(file);
     journal.m_file = JournalFile::Continue(file);
-    journal.m_changes = std::move(content.changes);
+    journal.m_changes.reserve(content.changes.size());
+    for (const Change& change : content.changes)
+        journal.m_changes.emplace_back(change.kind, change.first, change.second);
     journal.m_undone = std::move(content.undone);
     journal.m_settling = content.settling;
     return journal;
 }
 
-void ChangeJournal::Record(Change change)
+ChangeJournal::StoredChange::StoredChange(Change::Kind kind, const fs::path& first,
+                                          const fs::path& second)
+    : kind(kind), first(first.native()), second(second.native())
 {
-    m_file.AppendChange(change);
-    m_changes.push_back(std::move(change));
+}
+
+Change ChangeJournal::StoredChange::Restored() const { return {kind, first, second}; }
+
+void ChangeJournal::Record(Change::Kind kind, const fs::path& first, const fs::path& second)
+{
+    m_file.AppendChange(kind, first, second);
+    m_changes.emplace_back(kind, first, second);
 }
 
 void ChangeJournal::SetAside(const fs::path& entry)
 {
     const fs::path aside = AsideName(entry);
-    Record({Change::Kind::SetAside, entry, aside});
+    Record(Change::Kind::SetAside, entry, aside);
     GatedRename(entry, aside);
 }
 
 void ChangeJournal::Move(const fs::path& from, const fs::path& to)
 {
-    Record({Change::Kind::Moved, from, to});
+    Record(Change::Kind::Moved, from, to);
     MoveFileEntry(from, to);
 }
 
@@ -78,27 +88,37 @@ bool ChangeJournal::CreateFolders(const fs::path& dir)
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level)
     {
-        Record({Change::Kind::CreatedFolder, *level, {}});
+        Record(Change::Kind::CreatedFolder, *level);
         GatedCreateFolder(*level);
     }
     return !missing.empty();
 }
 
+void ChangeJournal::WillFill(const fs::path& from, const fs::path& into)
+{
+    Record(Change::Kind::Filled, from, into);
+}
+
+void ChangeJournal::MoveIntoFilled(const fs::path& from, const fs::path& to)
+{
+    MoveFileEntry(from, to);
+}
+
 void ChangeJournal::WillCopy(const fs::path& from, const fs::path& to)
 {
-    Record({Change::Kind::Copied, from, to});
+    Record(Change::Kind::Copied, from, to);
 }
 
 void ChangeJournal::WillCreate(const fs::path& file)
 {
-    Record({Change::Kind::CreatedFile, file, {}});
+    Record(Change::Kind::CreatedFile, file);
 }
 
 void ChangeJournal::WillEdit(const fs::path& file)
 {
     fs::path copy;
     for (auto change = m_changes.rbegin(); change != m_changes.rend() && copy.empty(); ++change)
-        if (change->kind == Change::Kind::Copied && change->first == file)
+        if (change->kind == Change::Kind::Copied && fs::path(change->first) == file)
             copy = change->second;
     if (copy.empty())
     {
@@ -107,10 +127,10 @@ void ChangeJournal::WillEdit(const fs::path& file)
         std::string name = PathText(file.filename());
         std::replace(name.begin(), name.end(), ':', '-');
         copy = AsideName(file.parent_path() / PathFromText(name));
-        Record({Change::Kind::Saved, file, copy});
+        Record(Change::Kind::Saved, file, copy);
         CopyContent(file, copy);
     }
-    Record({Change::Kind::Edited, file, copy});
+    Record(Change::Kind::Edited, file, copy);
 }
 
 void ChangeJournal::RemoveKeepingContent(const fs::path& file)
@@ -122,10 +142,11 @@ void ChangeJournal::RemoveKeepingContent(const fs::path& file)
 void ChangeJournal::RemoveSetAside(InstallLog& log, bool announce)
 {
     ScopedJournal none(nullptr);
-    for (const Change& change : m_changes)
+    for (const StoredChange& stored : m_changes)
     {
-        if (change.kind != Change::Kind::SetAside && change.kind != Change::Kind::Saved)
+        if (stored.kind != Change::Kind::SetAside && stored.kind != Change::Kind::Saved)
             continue;
+        const Change change = stored.Restored();
         try
         {
             if (!EntryExists(change.second))
@@ -180,7 +201,7 @@ bool ChangeJournal::TakeBack(InstallLog& log)
     {
         if (m_undone.count(position) != 0)
             continue;
-        const Change& change = m_changes[position];
+        const Change change = m_changes[position].Restored();
         try
         {
             if (const std::optional<std::string> line = Undo(change))

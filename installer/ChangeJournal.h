@@ -38,6 +38,13 @@ public:
     void Move(const std::filesystem::path& from, const std::filesystem::path& to);
     // Creates the folder and its missing ancestors; true when it created any.
     bool CreateFolders(const std::filesystem::path& dir);
+    // Records that entries of the folder `from` are about to be moved, each under its own
+    // name, into `into`, a folder this run has just created and into which nothing else
+    // comes; the moves themselves (MoveIntoFilled) need no record of their own.
+    void WillFill(const std::filesystem::path& from, const std::filesystem::path& into);
+    // Moves a file or a link (as itself) of the folder recorded with WillFill into its new
+    // folder.
+    void MoveIntoFilled(const std::filesystem::path& from, const std::filesystem::path& to);
     // Records that the caller is about to copy a file to a free place.
     void WillCopy(const std::filesystem::path& from, const std::filesystem::path& to);
     // Records that the caller is about to write a new file where nothing is now.
@@ -67,12 +74,26 @@ public:
     bool TakeBack(InstallLog& log);
 
 private:
-    void Record(Change change);
+    // A change as kept in memory: a run that moves many thousands of files keeps one each,
+    // and a path's text alone is a fraction of the path object's size.
+    struct StoredChange
+    {
+        Change::Kind kind;
+        std::filesystem::path::string_type first;
+        std::filesystem::path::string_type second;
+
+        StoredChange(Change::Kind kind, const std::filesystem::path& first,
+                     const std::filesystem::path& second);
+        Change Restored() const;
+    };
+
+    void Record(Change::Kind kind, const std::filesystem::path& first,
+                const std::filesystem::path& second = {});
     void RemoveSetAside(InstallLog& log, bool announce);
     void RemoveFile(InstallLog& log);
 
     JournalFile m_file;
-    std::vector<Change> m_changes;
+    std::vector<StoredChange> m_changes;
     std::set<std::size_t> m_undone;
     bool m_settling = false;
 };

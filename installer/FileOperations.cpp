@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ChangeJournal.h"
@@ -36,14 +37,55 @@ velt::detail::ChangeJournal* RunJournal(InstallFlags flags)
     return Simulating(flags) ? nullptr : velt::detail::CurrentJournal();
 }
 
+using ListedEntry = velt::platform::FolderEntry;
+
 // The listing is taken whole before anything is done with it: the work on each child changes
-// the very folder being listed.
-std::vector<fs::path> ListDirectory(const fs::path& dir)
+// the very folder being listed. Each child's kind comes with it.
+std::vector<ListedEntry> ListDirectory(const fs::path& dir)
 {
-    std::vector<fs::path> children;
-    for (const fs::directory_entry& child : fs::directory_iterator(dir))
-        children.push_back(child.path());
-    return children;
+    return velt::platform::FileSystem().ListFolder(dir);
+}
+
+// What a move knows of the folder it moves into.
+enum class TargetFolder
+{
+    // Nothing yet: it may have to be created, and may hold anything.
+    Unknown,
+    // It is there, and may hold anything.
+    There,
+    // This run created it, and only entries of the same listing, whose names cannot clash
+    // on any file system, arrive in it: every name in it is free until the move that takes
+    // it, so the disk need not be asked.
+    NewAndClashFree,
+};
+
+TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
+                            TargetFolder folder, bool namesCannotClash, InstallFlags flags,
+                            InstallLog& log);
+
+// True when no two of the names can name the same entry on any file system the target may be
+// on: printable ASCII only, distinct even ignoring case, none that Windows would shorten
+// (trailing dot or space) or that may be another file's short name (a tilde).
+bool NamesCannotClash(const std::vector<ListedEntry>& entries)
+{
+    std::unordered_set<std::string> folded;
+    folded.reserve(entries.size());
+    for (const ListedEntry& entry : entries)
+    {
+        const fs::path filename = entry.path.filename();
+        std::string name;
+        name.reserve(filename.native().size());
+        for (const auto c : filename.native())
+        {
+            if (c < 0x20 || c > 0x7e || c == '~')
+                return false;
+            name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (name.empty() || name.back() == '.' || name.back() == ' ' ||
+            !folded.insert(std::move(name)).second)
+            return false;
+    }
+    return true;
 }
 
 // Removes an entry that is not a folder, a link as itself. False when nothing was there.
@@ -60,10 +102,10 @@ bool RemoveNonDirectory(const fs::path& entry, EntryKind kind, InstallLog& log)
     return fs::remove(entry);
 }
 
-void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
-                     InstallLog& log)
+void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
+                     bool targetFree, InstallFlags flags, InstallLog& log)
 {
-    if (KindOf(source) == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(source))
+    if (sourceKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(source))
     {
         log.Warning("Leaving the link \"", LogPath(source),
                     "\" in place: this system cannot move it without moving the folder it leads "
@@ -71,7 +113,7 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
         log.AdvanceProgress();
         return;
     }
-    const EntryKind targetKind = KindOf(target);
+    const EntryKind targetKind = targetFree ? EntryKind::Missing : KindOf(target);
     if (targetKind != EntryKind::Missing)
     {
         log.Warning("Replacing file \"", LogPath(target), "\"...");
@@ -109,9 +151,16 @@ void MoveSingleEntry(const fs::path& source, const fs::path& target, InstallFlag
         return;
     }
     if (auto* journal = RunJournal(flags))
-        journal->Move(source, target);
+    {
+        if (targetFree)
+            journal->MoveIntoFilled(source, target);
+        else
+            journal->Move(source, target);
+    }
     else
+    {
         velt::detail::MoveFileEntry(source, target);
+    }
     log.AdvanceProgress();
 }
 
@@ -120,8 +169,50 @@ void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags 
 {
     log.Info("Recursively renaming directory \"", LogPath(source), "\"...");
     // The target folder comes into being with its first file; emptied source folders stay.
-    for (const fs::path& child : ListDirectory(source))
-        MoveEntry(child, target / child.filename(), flags, log);
+    // Once a real run has made it, nothing takes it away again while its entries arrive.
+    const std::vector<ListedEntry> children = ListDirectory(source);
+    const bool namesCannotClash = NamesCannotClash(children);
+    TargetFolder folder = TargetFolder::Unknown;
+    for (const ListedEntry& child : children)
+        folder = MoveKnownEntry(child.path, child.kind, target / child.path.filename(), folder,
+                                namesCannotClash, flags, log);
+}
+
+// Returns what is known of the target's folder afterwards.
+TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
+                            TargetFolder folder, bool namesCannotClash, InstallFlags flags,
+                            InstallLog& log)
+{
+    log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
+
+    if (folder == TargetFolder::Unknown)
+    {
+        const fs::path targetParent = target.parent_path();
+        auto* journal = RunJournal(flags);
+        if (Simulating(flags))
+        {
+            log.Note("Simulate: std::filesystem::create_directories");
+        }
+        else if (journal ? journal->CreateFolders(targetParent)
+                         : fs::create_directories(targetParent))
+        {
+            log.Info("Created directory \"", LogPath(targetParent), "\"");
+            folder = namesCannotClash ? TargetFolder::NewAndClashFree : TargetFolder::There;
+            if (journal && folder == TargetFolder::NewAndClashFree)
+                journal->WillFill(source.parent_path(), targetParent);
+        }
+        else
+        {
+            folder = TargetFolder::There;
+        }
+    }
+
+    if (sourceKind == EntryKind::Directory)
+        MoveDirectory(source, target, flags, log);
+    else
+        MoveSingleEntry(source, sourceKind, target, folder == TargetFolder::NewAndClashFree,
+                        flags, log);
+    return folder;
 }
 
 bool SameContent(const fs::path& first, const fs::path& second)
@@ -157,24 +248,39 @@ namespace velt::detail
 
 EntryKind KindOf(const fs::path& entry) { return platform::FileSystem().KindOf(entry); }
 
-std::size_t CountMoveUnits(const fs::path& source)
+namespace
 {
-    if (KindOf(source) != EntryKind::Directory)
+
+std::size_t CountMoveUnits(const fs::path& source, EntryKind kind)
+{
+    if (kind != EntryKind::Directory)
         return 1;
     std::size_t units = 0;
-    for (const fs::path& child : ListDirectory(source))
-        units += CountMoveUnits(child);
+    for (const ListedEntry& child : ListDirectory(source))
+        units += CountMoveUnits(child.path, child.kind);
     return units;
+}
+
+std::size_t CountDeleteUnits(const fs::path& entry, EntryKind kind)
+{
+    if (kind != EntryKind::Directory)
+        return 1;
+    std::size_t units = 1;
+    for (const ListedEntry& child : ListDirectory(entry))
+        units += CountDeleteUnits(child.path, child.kind);
+    return units;
+}
+
+} // namespace
+
+std::size_t CountMoveUnits(const fs::path& source)
+{
+    return CountMoveUnits(source, KindOf(source));
 }
 
 std::size_t CountDeleteUnits(const fs::path& entry)
 {
-    if (KindOf(entry) != EntryKind::Directory)
-        return 1;
-    std::size_t units = 1;
-    for (const fs::path& child : ListDirectory(entry))
-        units += CountDeleteUnits(child);
-    return units;
+    return CountDeleteUnits(entry, KindOf(entry));
 }
 
 void CompleteProgress(InstallLog& log, std::size_t total)
@@ -238,19 +344,7 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
                InstallLog& log)
 {
-    log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
-
-    const fs::path targetParent = target.parent_path();
-    auto* journal = RunJournal(flags);
-    if (Simulating(flags))
-        log.Note("Simulate: std::filesystem::create_directories");
-    else if (journal ? journal->CreateFolders(targetParent) : fs::create_directories(targetParent))
-        log.Info("Created directory \"", LogPath(targetParent), "\"");
-
-    if (KindOf(source) == EntryKind::Directory)
-        MoveDirectory(source, target, flags, log);
-    else
-        MoveSingleEntry(source, target, flags, log);
+    MoveKnownEntry(source, KindOf(source), target, TargetFolder::Unknown, false, flags, log);
 }
 
 void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs::path& name,
@@ -263,19 +357,19 @@ namespace
 {
 
 // The lines and progress of a deletion, for an entry that a run sets aside as a whole instead.
-void AnnounceDeletion(const fs::path& entry, InstallLog& log)
+void AnnounceDeletion(const fs::path& entry, EntryKind kind, InstallLog& log)
 {
-    if (KindOf(entry) != EntryKind::Directory)
+    if (kind != EntryKind::Directory)
     {
         log.Warning("Deleting \"", LogPath(entry), "\"");
-        if (!EntryExists(entry))
+        if (kind == EntryKind::Missing)
             throw InstallError("Unable to remove file: file doesn't exist");
         log.AdvanceProgress();
         return;
     }
     log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
-    for (const fs::path& child : ListDirectory(entry))
-        AnnounceDeletion(entry / child.filename(), log);
+    for (const ListedEntry& child : ListDirectory(entry))
+        AnnounceDeletion(entry / child.path.filename(), child.kind, log);
     if (!EntryExists(entry))
         throw InstallError("Unable to remove directory: directory doesn't exist");
     log.AdvanceProgress();
@@ -291,7 +385,7 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
         kind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(entry);
     if (auto* journal = RunJournal(flags); journal && !linkStaysPut)
     {
-        AnnounceDeletion(entry, log);
+        AnnounceDeletion(entry, kind, log);
         journal->SetAside(entry);
         return;
     }
@@ -307,8 +401,8 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
     }
 
     log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
-    for (const fs::path& child : ListDirectory(entry))
-        DeleteEntry(entry / child.filename(), flags, log);
+    for (const ListedEntry& child : ListDirectory(entry))
+        DeleteEntry(entry / child.path.filename(), flags, log);
     if (Simulating(flags))
         log.Note("Simulate: std::filesystem::remove");
     else if (!fs::remove(entry))

@@ -31,7 +31,7 @@ struct KindName
     std::string_view name;
 };
 
-constexpr std::array<KindName, 7> KindNames{{
+constexpr std::array<KindName, 8> KindNames{{
     {Change::Kind::Moved, "moved"},
     {Change::Kind::SetAside, "aside"},
     {Change::Kind::CreatedFolder, "folder"},
@@ -39,6 +39,7 @@ constexpr std::array<KindName, 7> KindNames{{
     {Change::Kind::Copied, "copied"},
     {Change::Kind::Edited, "edited"},
     {Change::Kind::Saved, "saved"},
+    {Change::Kind::Filled, "filled"},
 }};
 
 std::string_view NameOf(Change::Kind kind)
@@ -60,8 +61,10 @@ std::optional<Change::Kind> KindNamed(std::string_view name)
 // A path's exact text on one line: the separators of the line's fields escaped.
 std::string Escape(const fs::path& path)
 {
+    const std::string plain = PathText(path);
     std::string text;
-    for (const char c : PathText(path))
+    text.reserve(plain.size());
+    for (const char c : plain)
     {
         switch (c)
         {
@@ -131,23 +134,61 @@ JournalFile JournalFile::Continue(fs::path file)
 void JournalFile::AppendLine(const std::string& line)
 {
     velt::platform::Gate().BeforeChange(velt::platform::ChangeKind::Journal, m_file, {});
-    std::ofstream stream;
-    stream.exceptions(std::ios::failbit | std::ios::badbit);
-    // The first line of a run starts the file afresh.
-    stream.open(m_file, std::ios::binary | (m_started ? std::ios::app : std::ios::trunc));
+    std::string text;
     if (!m_started)
-        stream << Heading << '\n';
-    stream << line << '\n';
-    stream.close();
+    {
+        text += Heading;
+        text += '\n';
+    }
+    text += line;
+    text += '\n';
+    try
+    {
+        if (!m_stream.is_open())
+        {
+            m_stream.exceptions(std::ios::failbit | std::ios::badbit);
+            // The first line of a run starts the file afresh.
+            m_stream.open(m_file,
+                          std::ios::binary | (m_started ? std::ios::app : std::ios::trunc));
+        }
+        // Written in one go and handed to the system before the change is made, so a process
+        // that ends right after still leaves the whole line.
+        m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        m_stream.flush();
+    }
+    catch (...)
+    {
+        // A stream that failed once stays failed; the next line opens the file again.
+        Close();
+        throw;
+    }
     m_started = true;
+}
+
+void JournalFile::Close()
+{
+    if (!m_stream.is_open())
+        return;
+    m_stream.exceptions(std::ios::goodbit);
+    m_stream.close();
+    m_stream.clear();
 }
 
 void JournalFile::AppendChange(const Change& change)
 {
-    std::string line(NameOf(change.kind));
-    line += '\t' + Escape(change.first);
-    if (!change.second.empty())
-        line += '\t' + Escape(change.second);
+    AppendChange(change.kind, change.first, change.second);
+}
+
+void JournalFile::AppendChange(Change::Kind kind, const fs::path& first, const fs::path& second)
+{
+    std::string line(NameOf(kind));
+    line += '\t';
+    line += Escape(first);
+    if (!second.empty())
+    {
+        line += '\t';
+        line += Escape(second);
+    }
     AppendLine(line);
 }
 
@@ -161,6 +202,8 @@ void JournalFile::AppendSettling() { AppendLine(std::string(SettlingMark)); }
 void JournalFile::Remove()
 {
     velt::platform::Gate().BeforeChange(velt::platform::ChangeKind::Journal, m_file, {});
+    // Windows removes no file that is open.
+    Close();
     fs::remove(m_file);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,9 +36,11 @@ public:
     bool Started() const { return m_started; }
 
     void AppendChange(const Change& change);
+    void AppendChange(Change::Kind kind, const std::filesystem::path& first,
+                      const std::filesystem::path& second);
     void AppendUndone(std::size_t position);
     void AppendSettling();
-    // Removes the file; nothing when it is not there.
+    // Closes and removes the file; nothing when it is not there.
     void Remove();
 
     // Reads a journal that an earlier run left; later lines go on after what it holds. Throws
@@ -47,9 +50,14 @@ public:
 
 private:
     void AppendLine(const std::string& line);
+    void Close();
 
     std::filesystem::path m_file;
     bool m_started = false;
+    // Kept open from the first line on: a run writes a line for every file it moves, and
+    // opening the file for each would cost more than the move itself. Each line is flushed
+    // whole before its change is made.
+    std::ofstream m_stream;
 };
 
 // The journal's own name, in each of the folders a run keeps it in.

@@ -70,15 +70,15 @@ std::size_t CheckTree(const fs::path& dir, Problems& problems)
 {
     RequireWritable(dir, problems);
     std::size_t files = 0;
-    for (const fs::directory_entry& child : fs::directory_iterator(dir))
+    for (const platform::FolderEntry& child : platform::FileSystem().ListFolder(dir))
     {
-        const EntryKind kind = KindOf(child.path());
+        const EntryKind kind = child.kind;
         if (kind == EntryKind::Directory)
-            files += CheckTree(child.path(), problems);
+            files += CheckTree(child.path, problems);
         else if (kind == EntryKind::File)
             ++files;
         else
-            problems.Report("\"", LogPath(child.path()), "\" in the VELT package is ",
+            problems.Report("\"", LogPath(child.path), "\" in the VELT package is ",
                             KindName(kind),
                             "; the package may hold only regular files and folders. ",
                             UnpackAgain);

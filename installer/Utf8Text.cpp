@@ -60,6 +60,14 @@ std::string ValidUtf8(std::string_view text)
     valid.reserve(text.size());
     while (!text.empty())
     {
+        // Runs of ASCII, nearly all of any log, are taken whole.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80)
+            ++ascii;
+        valid.append(text.substr(0, ascii));
+        text.remove_prefix(ascii);
+        if (text.empty())
+            break;
         const std::size_t length = ValidSequenceLength(text);
         if (length == 0)
         {
@@ -75,9 +83,16 @@ std::string ValidUtf8(std::string_view text)
 
 std::string EscapeHtml(std::string_view text)
 {
+    std::size_t plain = 0;
+    while (plain < text.size() && text[plain] != '&' && text[plain] != '<' &&
+           text[plain] != '>' && text[plain] != '"')
+        ++plain;
+    if (plain == text.size())
+        return std::string(text);
     std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text)
+    escaped.reserve(text.size() + 16);
+    escaped.append(text.substr(0, plain));
+    for (const char c : text.substr(plain))
     {
         switch (c)
         {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "PlatformOverride.h"
 
@@ -24,6 +25,12 @@ enum class EntryKind
     Other,
 };
 
+struct FolderEntry
+{
+    std::filesystem::path path;
+    EntryKind kind;
+};
+
 class FileSystemPlatform
 {
 public:
@@ -32,6 +39,16 @@ public:
     // The kind of the entry at the path itself, never of what a link leads to. A status query
     // refused for another reason than "not found" throws std::filesystem::filesystem_error.
     virtual EntryKind KindOf(const std::filesystem::path& entry) = 0;
+    // The folder's entries, each with its kind as KindOf tells it, in no particular order. A
+    // system whose listing names each entry's kind answers without asking the disk again.
+    virtual std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder)
+    {
+        std::vector<FolderEntry> entries;
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(folder))
+            entries.push_back({entry.path(), KindOf(entry.path())});
+        return entries;
+    }
     // Removes a link or junction itself and leaves what it leads to alone. False, with nothing
     // changed, where the system offers no call that is sure to remove only the link; other
     // failures throw std::filesystem::filesystem_error.

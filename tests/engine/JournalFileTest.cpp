@@ -34,6 +34,7 @@ TEST(JournalFile, WhatIsWrittenIsReadBackWhateverTheNamesHold)
         {Change::Kind::Copied, foreign / "Settings.ini", foreign / "Settings.ini.backup"},
         {Change::Kind::Edited, foreign / "Options.ini", foreign / "Options.ini.backup"},
         {Change::Kind::Saved, awkward / "Options.ini", awkward / "Options.ini.velt-aside-0"},
+        {Change::Kind::Filled, foreign / "VELT Mod", awkward / "VELT Mod"},
     };
 
     JournalFile journal(tree / "journal");

@@ -141,6 +141,16 @@ public:
             return velt::platform::EntryKind::Link;
         return velt::platform::NativeFileSystemPlatform().KindOf(entry);
     }
+    std::vector<velt::platform::FolderEntry> ListFolder(
+        const std::filesystem::path& folder) override
+    {
+        std::vector<velt::platform::FolderEntry> entries =
+            velt::platform::NativeFileSystemPlatform().ListFolder(folder);
+        for (velt::platform::FolderEntry& entry : entries)
+            if (reportedAsLinks.count(entry.path) != 0)
+                entry.kind = velt::platform::EntryKind::Link;
+        return entries;
+    }
     bool RemoveLink(const std::filesystem::path& link) override
     {
         if (!linksRemovable)

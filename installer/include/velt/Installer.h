@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class wxHtmlWindow;
@@ -112,9 +113,9 @@ public:
     template <typename... Parts>
     static std::string Compose(const Parts&... parts)
     {
-        std::ostringstream stream;
-        (stream << ... << parts);
-        return stream.str();
+        std::string text;
+        (AppendPart(text, parts), ...);
+        return text;
     }
 
     // Progress of the run, for a sink that shows it. The total is set once the work is known
@@ -128,6 +129,23 @@ public:
     const std::string& Document() const { return m_document; }
 
 private:
+    // A part as a stream would write it. Text, by far the most common part (a run writes a
+    // line or more for each file it moves), is appended as it is, without a stream.
+    template <typename Part>
+    static void AppendPart(std::string& text, const Part& part)
+    {
+        if constexpr (std::is_convertible_v<const Part&, std::string_view>)
+        {
+            text += std::string_view(part);
+        }
+        else
+        {
+            std::ostringstream stream;
+            stream << part;
+            text += stream.str();
+        }
+    }
+
     void Write(LogStyle style, const std::string& text);
 
     std::unique_ptr<LogSink> m_ownedSink;

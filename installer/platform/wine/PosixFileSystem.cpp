@@ -1,5 +1,11 @@
 // Entry kinds on a POSIX file system, which reports a link as itself.
+#include <dirent.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 #include "platform/FileSystemPlatform.h"
 
@@ -11,19 +17,67 @@ namespace velt::platform
 namespace
 {
 
+EntryKind KindOfStatus(const fs::file_status& status)
+{
+    switch (status.type())
+    {
+    case fs::file_type::not_found: return EntryKind::Missing;
+    case fs::file_type::regular: return EntryKind::File;
+    case fs::file_type::directory: return EntryKind::Directory;
+    case fs::file_type::symlink: return EntryKind::Link;
+    default: return EntryKind::Other;
+    }
+}
+
+// Missing stands for "not told": the entry is there, its kind must be asked for.
+EntryKind KindOfListedType(unsigned char type)
+{
+    switch (type)
+    {
+    case DT_REG: return EntryKind::File;
+    case DT_DIR: return EntryKind::Directory;
+    case DT_LNK: return EntryKind::Link;
+    case DT_UNKNOWN: return EntryKind::Missing;
+    default: return EntryKind::Other;
+    }
+}
+
 class PosixFileSystem : public FileSystemPlatform
 {
 public:
     EntryKind KindOf(const fs::path& entry) override
     {
-        const fs::file_status status = fs::symlink_status(entry);
-        switch (status.type())
+        return KindOfStatus(fs::symlink_status(entry));
+    }
+
+    // The type readdir() reports is the entry's own (a link as a link); a file system that
+    // reports none is asked entry by entry.
+    std::vector<FolderEntry> ListFolder(const fs::path& folder) override
+    {
+        const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+        if (!listing)
+            throw fs::filesystem_error("cannot open directory", folder,
+                                       std::error_code(errno, std::generic_category()));
+        std::vector<FolderEntry> entries;
+        for (;;)
         {
-        case fs::file_type::not_found: return EntryKind::Missing;
-        case fs::file_type::regular: return EntryKind::File;
-        case fs::file_type::directory: return EntryKind::Directory;
-        case fs::file_type::symlink: return EntryKind::Link;
-        default: return EntryKind::Other;
+            errno = 0;
+            const dirent* entry = ::readdir(listing.get());
+            if (entry == nullptr)
+            {
+                if (errno != 0)
+                    throw fs::filesystem_error("cannot read directory", folder,
+                                               std::error_code(errno, std::generic_category()));
+                return entries;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            fs::path path = folder / name;
+            EntryKind kind = KindOfListedType(entry->d_type);
+            if (kind == EntryKind::Missing)
+                kind = KindOf(path);
+            entries.push_back({std::move(path), kind});
         }
     }
 
