@@ -1,4 +1,7 @@
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <wx/html/htmlwin.h>
@@ -64,10 +67,14 @@ TEST(InstallLog, ComposingFormJoinsPartsWithNothingBetween)
     capture.Log().Info("Sims 4 Install Dir: ", dir);
     capture.Log().Error("code ", 126u, ' ', -3, std::string("!"), '"');
     capture.Log().Note("Simulate: std::filesystem::remove");
+    // Each part as a stream writes it.
+    capture.Log().Warning(std::string_view("units "), std::numeric_limits<std::size_t>::max(),
+                          ' ', true, ' ', 2.5, ' ', static_cast<long long>(-7));
     EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{
                                    InfoLine("Sims 4 Install Dir: /games/The Sims 4"),
                                    ErrorLine("code 126 -3!\""),
                                    NoteLine("Simulate: std::filesystem::remove"),
+                                   WarningLine("units 18446744073709551615 1 2.5 -7"),
                                }));
 }
 

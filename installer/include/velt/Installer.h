@@ -138,6 +138,12 @@ private:
         {
             text += std::string_view(part);
         }
+        else if constexpr (std::is_integral_v<Part> && !std::is_same_v<Part, bool> &&
+                           !std::is_same_v<Part, char> && !std::is_same_v<Part, signed char> &&
+                           !std::is_same_v<Part, unsigned char>)
+        {
+            text += std::to_string(part);
+        }
         else
         {
             std::ostringstream stream;
