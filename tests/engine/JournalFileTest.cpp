@@ -60,9 +60,12 @@ TEST(JournalFile, ANewRunStartsTheFileAfreshAndAContinuedOneAppends)
     const Change second{Change::Kind::CreatedFolder, tree / "second", {}};
     tree.Write("journal", Heading + "folder\t/left/by/another/run\n");
 
-    JournalFile fresh(tree / "journal");
-    fresh.AppendChange(first);
-    EXPECT_EQ(JournalFile::Read(tree / "journal").changes, (std::vector<Change>{first}));
+    {
+        // The run that wrote it is over before another continues it.
+        JournalFile fresh(tree / "journal");
+        fresh.AppendChange(first);
+        EXPECT_EQ(JournalFile::Read(tree / "journal").changes, (std::vector<Change>{first}));
+    }
 
     JournalFile continued = JournalFile::Continue(tree / "journal");
     continued.AppendChange(second);
