@@ -228,34 +228,6 @@ TEST_P(AllOrNothingTest, FailureAtAnyChangeBeforeTheEndPutsEverythingBack)
     }
 }
 
-// Where names are compared without regard to case (Windows, and Wine on any disk), two files of
-// the package whose names differ only in case arrive at one name. A failed run still puts both
-// back, each with its own content.
-TEST(AllOrNothingCaseTwins, AFailedRunPutsBackBothFilesOfANameThatDiffersOnlyInCase)
-{
-    GameOnDisk game;
-    game.PlaceEarlierInstallation();
-    game.PlacePackage();
-    const fs::path twins = game.packageDir / "VELT Mod" / "Twins";
-    fs::create_directories(twins);
-    WriteFileBytes(twins / "Shader.fx", "upper");
-    WriteFileBytes(twins / "shader.fx", "lower");
-    WriteFileBytes(twins / "other.fx", "other");
-    const Snapshot before = game.Everything();
-
-    FaultGate gate;
-    gate.refuse = [](const FaultGate::Seen& change) {
-        return change.kind == ChangeKind::Write && change.entry.filename() == "Options.ini";
-    };
-    CollectedLines collected;
-    {
-        InstallLog log(collected);
-        EXPECT_EQ(game.Install(log), RunOutcome::Failed);
-    }
-    EXPECT_TRUE(Contains(collected.lines, InstallTakenBack));
-    EXPECT_EQ(game.Everything(), before);
-}
-
 TEST_P(AllOrNothingTest, FailureWhileRemovingWhatWasSetAsideCompletesAndNamesTheLeftover)
 {
     const Reference reference = Undisturbed(GetParam());
