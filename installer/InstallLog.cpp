@@ -104,12 +104,16 @@ void InstallLog::Write(LogStyle style, const std::string& text)
 {
     // Text that is not UTF-8 (a system's message naming a file, say) would blank the whole
     // line in the view; it arrives with replacement characters instead.
-    const std::string valid = velt::detail::ValidUtf8(text);
+    if (!velt::detail::IsValidUtf8(text))
+    {
+        Write(style, velt::detail::ValidUtf8(text));
+        return;
+    }
     std::string fragment;
-    fragment.reserve(valid.size() + 64);
+    fragment.reserve(text.size() + 64);
     fragment += LogLineOpening(style);
-    fragment += valid;
+    fragment += text;
     fragment += LogLineClosing(style);
     m_document += fragment;
-    m_sink->Line(style, valid, fragment);
+    m_sink->Line(style, text, fragment);
 }

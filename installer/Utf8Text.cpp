@@ -81,6 +81,23 @@ std::string ValidUtf8(std::string_view text)
     return valid;
 }
 
+bool IsValidUtf8(std::string_view text)
+{
+    while (!text.empty())
+    {
+        if (static_cast<std::uint8_t>(text.front()) < 0x80)
+        {
+            text.remove_prefix(1);
+            continue;
+        }
+        const std::size_t length = ValidSequenceLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 std::string EscapeHtml(std::string_view text)
 {
     std::size_t plain = 0;

@@ -9,6 +9,8 @@ namespace velt::detail
 
 // The text with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
+// True when ValidUtf8 would return the text unchanged.
+bool IsValidUtf8(std::string_view text);
 
 // The text with the characters that HTML gives a meaning escaped as entities.
 std::string EscapeHtml(std::string_view text);

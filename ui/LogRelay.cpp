@@ -11,10 +11,11 @@ void LogRelay::Opened()
 void LogRelay::Line(LogStyle style, const std::string& text, const std::string& fragment)
 {
     const std::lock_guard lock(m_mutex);
+    // An Info fragment is the text between the style's own markup.
+    if (style == LogStyle::Info)
+        m_lastStep = {m_pending.fragments.size() + LogLineOpening(style).size(), text.size()};
     m_pending.fragments += fragment;
     m_pending.lengths.push_back(static_cast<std::uint32_t>(fragment.size()));
-    if (style == LogStyle::Info)
-        m_pending.step = text;
 }
 
 void LogRelay::Progress(std::size_t done, std::size_t total)
@@ -32,5 +33,8 @@ void LogRelay::Closed()
 LogBatch LogRelay::Take()
 {
     const std::lock_guard lock(m_mutex);
+    if (m_lastStep)
+        m_pending.step = m_pending.fragments.substr(m_lastStep->first, m_lastStep->second);
+    m_lastStep.reset();
     return std::exchange(m_pending, LogBatch{});
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <velt/Installer.h>
@@ -46,4 +47,7 @@ public:
 private:
     std::mutex m_mutex;
     LogBatch m_pending;
+    // Where the last Info line's fragment lies in the pending fragments: its text is taken out
+    // only when the batch is, not copied for every line.
+    std::optional<std::pair<std::size_t, std::size_t>> m_lastStep;
 };
