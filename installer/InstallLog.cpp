@@ -91,6 +91,8 @@ void InstallLog::Note(const std::string& text) { Write(LogStyle::Note, text); }
 void InstallLog::SetProgressTotal(std::size_t total)
 {
     m_progressTotal = total;
+    if (total <= LogReserveLimit / LogBytesPerProgressUnit)
+        m_document.reserve(m_document.size() + total * LogBytesPerProgressUnit);
     m_sink->Progress(m_progressDone, m_progressTotal);
 }
 

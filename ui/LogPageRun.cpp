@@ -91,6 +91,12 @@ void LogPageRun::ShowProgress()
     LogView& view = m_controls.view;
     if (batch.opened)
         view.OpenDocument();
+    // Room for the whole run's lines once its size is known; a batch that brings more than
+    // that is the room it needs.
+    if (batch.progress && batch.progress->total != 0 && !m_progressKnown &&
+        batch.progress->total <= LogReserveLimit / LogBytesPerProgressUnit)
+        view.ReserveForLines(
+            std::max(batch.progress->total * LogBytesPerProgressUnit, batch.fragments.size()));
     const std::string_view fragments = batch.fragments;
     std::size_t offset = 0;
     for (const std::uint32_t length : batch.lengths)

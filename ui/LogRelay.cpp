@@ -21,6 +21,10 @@ void LogRelay::Line(LogStyle style, const std::string& text, const std::string& 
 void LogRelay::Progress(std::size_t done, std::size_t total)
 {
     const std::lock_guard lock(m_mutex);
+    // Once the size of the work is known, the batch has room for its lines.
+    if (total != 0 && total <= LogReserveLimit / LogBytesPerProgressUnit &&
+        (!m_pending.progress || m_pending.progress->total != total))
+        m_pending.fragments.reserve(total * LogBytesPerProgressUnit);
     m_pending.progress = LogBatch::Progress{done, total};
 }
 

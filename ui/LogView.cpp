@@ -46,6 +46,8 @@ void LogView::AppendLine(std::string_view fragment)
     m_source += fragment;
 }
 
+void LogView::ReserveForLines(std::size_t bytes) { m_source.reserve(m_source.size() + bytes); }
+
 void LogView::CloseDocument() { m_source += LogDocumentClosing; }
 
 void LogView::ShowNewLines()

@@ -19,6 +19,8 @@ public:
     // new document goes below the ones before; the view is never cleared.
     void OpenDocument();
     void AppendLine(std::string_view fragment);
+    // Sets aside room for that many more bytes of lines.
+    void ReserveForLines(std::size_t bytes);
     void CloseDocument();
 
     // Shows the lines received since the last call. A view that showed its last line keeps

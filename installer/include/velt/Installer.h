@@ -61,6 +61,13 @@ enum class LogStyle
     Note,
 };
 
+// Room set aside for a log's text per unit of progress: a moved file writes a line of about
+// this size. Memory that is reserved but not written costs nothing; growing a text of
+// megabytes step by step copies it and touches fresh memory each time.
+inline constexpr std::size_t LogBytesPerProgressUnit = 512;
+// No more is set aside at once, however large the total.
+inline constexpr std::size_t LogReserveLimit = std::size_t{64} << 20;
+
 // The markup written before and after a line's text in each style.
 std::string_view LogLineOpening(LogStyle style);
 std::string_view LogLineClosing(LogStyle style);
