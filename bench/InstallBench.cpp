@@ -1,5 +1,7 @@
 // A whole installation in the real install wizard, its log page shown, against the physical
 // floor: one std::filesystem::rename per file of the same package tree, in the same run.
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -58,16 +60,55 @@ void WriteFile(const fs::path& file, const std::string& content)
     std::ofstream(file, std::ios::binary) << content;
 }
 
-// Runs the work on a thread of its own, as the wizard runs the engine, and returns how long it
-// took from the thread's start to its end. Which processor a new thread lands on, and whether
-// the kernel's view of the files is still warm there, moves a rename's cost by half; the floor
-// and the engine are measured the same way so that neither is favoured.
+// The processors the work runs on. Renaming files from the processor whose thread has just
+// written them is about a third faster than from another (the kernel's view of them is still
+// warm in its caches), and which processor a new thread lands on is chance: the ratio of two
+// such runs swung from 1.1 to 2.5. So on a machine with two processors or more, the package
+// is written on the first and every rename, the floor's and the installation's, is made on
+// the second; elsewhere nothing is pinned.
+enum class Processor
+{
+    Writing,
+    Renaming,
+};
+
+// Pins the calling thread, and the threads it starts meanwhile, to one processor; the thread
+// gets its own processors back at the end of the scope.
+class PinnedThread
+{
+public:
+    explicit PinnedThread(Processor processor)
+    {
+        if (std::thread::hardware_concurrency() < 2 ||
+            pthread_getaffinity_np(pthread_self(), sizeof m_previous, &m_previous) != 0)
+            return;
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(processor == Processor::Writing ? 0 : 1, &only);
+        m_pinned = pthread_setaffinity_np(pthread_self(), sizeof only, &only) == 0;
+    }
+    ~PinnedThread()
+    {
+        if (m_pinned)
+            pthread_setaffinity_np(pthread_self(), sizeof m_previous, &m_previous);
+    }
+    PinnedThread(const PinnedThread&) = delete;
+    PinnedThread& operator=(const PinnedThread&) = delete;
+
+private:
+    cpu_set_t m_previous{};
+    bool m_pinned = false;
+};
+
+// Runs the work on a thread of its own on the processor, as the wizard runs the engine, and
+// returns how long it took from the thread's start to its end.
 template <typename Work>
-Clock::duration OnWorkerThread(Work work)
+Clock::duration OnWorkerThread(Processor processor, Work work)
 {
     std::exception_ptr failure;
     const Clock::time_point start = Clock::now();
     std::thread([&] {
+        const PinnedThread pinned(processor);
         try
         {
             work();
@@ -85,14 +126,12 @@ Clock::duration OnWorkerThread(Work work)
 
 // The package's mod folder: `files` small files, a hundred to a subfolder. Each file is
 // handed to `made` (the floor keeps the list; the package keeps nothing in memory).
-//
-// Written by a thread of its own, as an unpacker writes a package before the installer starts:
-// renaming files from the thread that has just written them is about a third faster than
-// from any other, which would favour whichever side shares its thread with the writing.
+// Written as an unpacker writes a package before the installer starts: by another thread, on
+// a processor of its own.
 template <typename Made>
 void WriteModFolder(const fs::path& modFolder, int files, Made made)
 {
-    OnWorkerThread([&] {
+    OnWorkerThread(Processor::Writing, [&] {
         for (int file = 0; file < files; ++file)
         {
             const fs::path folder = modFolder / ("part" + std::to_string(file / 100));
@@ -120,7 +159,7 @@ Clock::duration RenameFloor(const fs::path& root, int files)
         targets.push_back(target / fs::relative(file, source));
         fs::create_directories(targets.back().parent_path());
     }
-    const Clock::duration took = OnWorkerThread([&] {
+    const Clock::duration took = OnWorkerThread(Processor::Renaming, [&] {
         for (std::size_t file = 0; file < tree.size(); ++file)
             fs::rename(tree[file], targets[file]);
     });
@@ -184,7 +223,12 @@ Clock::duration Install(const fs::path& root, int files, Clock::duration& pageCh
     wizard->Update();
 
     const Clock::time_point start = Clock::now();
-    bench::Click(next);
+    {
+        // The click starts the run's thread, which takes this thread's processor with it;
+        // the wizard itself goes on wherever the system puts it.
+        const PinnedThread pinned(Processor::Renaming);
+        bench::Click(next);
+    }
     pageChange = Clock::now() - start;
     bench::WaitForRunEnd(*wizard);
     wizard->Update();
@@ -211,7 +255,7 @@ Clock::duration EngineAlone(const fs::path& root, int files)
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
     KeepingSink sink;
-    const Clock::duration took = OnWorkerThread([&] {
+    const Clock::duration took = OnWorkerThread(Processor::Renaming, [&] {
         InstallLog log(sink);
         InstallMod(machine.installDir, machine.documentsDir, ModifyGameOptions, log);
     });
