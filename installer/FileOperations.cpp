@@ -251,23 +251,14 @@ EntryKind KindOf(const fs::path& entry) { return platform::FileSystem().KindOf(e
 namespace
 {
 
-std::size_t CountMoveUnits(const fs::path& source, EntryKind kind)
+// One unit per entry that is not a folder, and one per folder where `folders` says so.
+std::size_t CountUnits(const fs::path& entry, EntryKind kind, bool folders)
 {
     if (kind != EntryKind::Directory)
         return 1;
-    std::size_t units = 0;
-    for (const ListedEntry& child : ListDirectory(source))
-        units += CountMoveUnits(child.path, child.kind);
-    return units;
-}
-
-std::size_t CountDeleteUnits(const fs::path& entry, EntryKind kind)
-{
-    if (kind != EntryKind::Directory)
-        return 1;
-    std::size_t units = 1;
+    std::size_t units = folders ? 1 : 0;
     for (const ListedEntry& child : ListDirectory(entry))
-        units += CountDeleteUnits(child.path, child.kind);
+        units += CountUnits(child.path, child.kind, folders);
     return units;
 }
 
@@ -275,12 +266,12 @@ std::size_t CountDeleteUnits(const fs::path& entry, EntryKind kind)
 
 std::size_t CountMoveUnits(const fs::path& source)
 {
-    return CountMoveUnits(source, KindOf(source));
+    return CountUnits(source, KindOf(source), false);
 }
 
 std::size_t CountDeleteUnits(const fs::path& entry)
 {
-    return CountDeleteUnits(entry, KindOf(entry));
+    return CountUnits(entry, KindOf(entry), true);
 }
 
 void CompleteProgress(InstallLog& log, std::size_t total)

@@ -14,6 +14,7 @@
 #include "FileSystemAbilities.h"
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
+#include "support/NotAFullPath.h"
 #include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
@@ -275,26 +276,7 @@ TEST_F(PackageCheckTest, PackageInsideATargetOrATargetInsideThePackageIsRefused)
 // A blank field, or a Windows path on Linux, would put the game tree inside the package.
 TEST_F(PackageCheckTest, DirectoryThatIsNotAFullPathIsRefused)
 {
-    const std::string enter = " Enter the directory's full path, or pick it with \"Choose...\".";
-    struct Case
-    {
-        const char* name;
-        fs::path install;
-        fs::path documents;
-        Lines problems;
-    };
-    // A Windows path is relative on Linux; on Windows one without its drive is.
-    const fs::path windowsPath = PathFromText("C:\\Games\\The Sims 4").is_absolute()
-                                     ? PathFromText("\\Games\\The Sims 4")
-                                     : PathFromText("C:\\Games\\The Sims 4");
-    const Case cases[] = {
-        {"blank documents directory", installDir, "",
-         {ErrorLine("The Sims 4 documents directory is empty." + enter)}},
-        {"Windows path on Linux", windowsPath, documentsDir,
-         {ErrorLine("The Sims 4 installation directory " + Quoted(windowsPath) +
-                    " is not a full path." + enter)}},
-    };
-    for (const Case& c : cases)
+    for (const NotAFullPathCase& c : NotAFullPathCases(installDir, documentsDir))
     {
         for (const InstallFlags flags : {InstallFlags{ModifyGameOptions}, Simulate})
         {

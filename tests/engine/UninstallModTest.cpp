@@ -12,6 +12,7 @@
 
 #include "FileSystemAbilities.h"
 #include "support/LogCapture.h"
+#include "support/NotAFullPath.h"
 #include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
@@ -191,29 +192,10 @@ TEST_F(UninstallModTest, NothingInstalledInTheseDirectoriesIsAFailure)
 // A blank field, or a Windows path on Linux, would name targets inside the working directory.
 TEST_F(UninstallModTest, DirectoryThatIsNotAFullPathIsRefusedBeforeAnyRemoval)
 {
-    const std::string enter = " Enter the directory's full path, or pick it with \"Choose...\".";
     Place({"all", true, true, true});
     // What a relative directory would name, from where the uninstaller runs.
     ScopedCurrentDir inDocuments(documentsDir);
-    struct Case
-    {
-        const char* name;
-        fs::path install;
-        fs::path documents;
-        Lines problems;
-    };
-    // A Windows path is relative on Linux; on Windows one without its drive is.
-    const fs::path windowsPath = PathFromText("C:\\Games\\The Sims 4").is_absolute()
-                                     ? PathFromText("\\Games\\The Sims 4")
-                                     : PathFromText("C:\\Games\\The Sims 4");
-    const Case cases[] = {
-        {"blank documents directory", installDir, "",
-         {ErrorLine("The Sims 4 documents directory is empty." + enter)}},
-        {"Windows path on Linux", windowsPath, documentsDir,
-         {ErrorLine("The Sims 4 installation directory " + Quoted(windowsPath) +
-                    " is not a full path." + enter)}},
-    };
-    for (const Case& c : cases)
+    for (const NotAFullPathCase& c : NotAFullPathCases(installDir, documentsDir))
     {
         for (const InstallFlags flags : {InstallFlags{0}, Simulate})
         {
