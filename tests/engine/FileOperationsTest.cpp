@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FileMove.h"
-#include "FileOperations.h"
+#include "files/FileMove.h"
+#include "files/FileOperations.h"
 #include "FileSystemAbilities.h"
-#include "ReplacementFile.h"
+#include "files/ReplacementFile.h"
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 #include "support/TempTree.h"
 #include "velt/Installer.h"
 

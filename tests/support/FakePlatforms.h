@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameLocationsCache.h"
+#include "locations/GameLocationsCache.h"
 #include "platform/ChecksPlatform.h"
 #include "platform/FileSystemPlatform.h"
 #include "platform/LocationsPlatform.h"

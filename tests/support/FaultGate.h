@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/ChangeGate.h"
+#include "platform/testing/ChangeGate.h"
 
 class FaultGate : public velt::platform::ChangeGate
 {

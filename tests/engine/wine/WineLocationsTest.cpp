@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameLocationsCache.h"
+#include "locations/GameLocationsCache.h"
 #include "WineScopes.h"
 #include "platform/wine/WineLocations.h"
 #include "support/LogCapture.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "GameLocationsCache.h"
+#include "locations/GameLocationsCache.h"
 #include "platform/LocationsPlatform.h"
 #include "platform/wine/WineLocations.h"
 

@@ -1,6 +1,6 @@
-#include "FileChanges.h"
+#include "files/FileChanges.h"
 
-#include "platform/ChangeGate.h"
+#include "platform/testing/ChangeGate.h"
 #include "platform/FileSystemPlatform.h"
 
 namespace fs = std::filesystem;

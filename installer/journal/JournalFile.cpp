@@ -1,4 +1,4 @@
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 
 #include <array>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/ChangeGate.h"
+#include "platform/testing/ChangeGate.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/string.h>
 
-#include "Utf8Text.h"
+#include "log/Utf8Text.h"
 
 namespace
 {

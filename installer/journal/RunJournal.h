@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "ChangeJournal.h"
-#include "RunRefused.h"
+#include "journal/ChangeJournal.h"
+#include "checks/RunRefused.h"
 #include "velt/Installer.h"
 
 namespace velt::detail

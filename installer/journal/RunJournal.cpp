@@ -1,4 +1,4 @@
-#include "RunJournal.h"
+#include "journal/RunJournal.h"
 
 #include <string>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "Change.h"
+#include "journal/Change.h"
 
 #include <exception>
 #include <fstream>
@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "FileChanges.h"
-#include "FileMove.h"
-#include "FileOperations.h"
-#include "ReplacementFile.h"
+#include "files/FileChanges.h"
+#include "files/FileMove.h"
+#include "files/FileOperations.h"
+#include "files/ReplacementFile.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;

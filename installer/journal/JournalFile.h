@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Change.h"
+#include "journal/Change.h"
 
 namespace velt::detail
 {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "PlatformOverride.h"
+#include "platform/PlatformOverride.h"
 
 namespace velt::platform
 {

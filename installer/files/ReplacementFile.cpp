@@ -1,11 +1,11 @@
-#include "ReplacementFile.h"
+#include "files/ReplacementFile.h"
 
 #include <string>
 #include <system_error>
 
-#include "ChangeJournal.h"
-#include "FileChanges.h"
-#include "FileOperations.h"
+#include "journal/ChangeJournal.h"
+#include "files/FileChanges.h"
+#include "files/FileOperations.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "Change.h"
-#include "JournalFile.h"
+#include "journal/Change.h"
+#include "journal/JournalFile.h"
 
 class InstallLog;
 

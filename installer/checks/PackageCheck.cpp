@@ -2,14 +2,14 @@
 // before the first change, so that a package that cannot be installed whole is refused with
 // the disk untouched, instead of failing half-way.
 
-#include "PackageCheck.h"
+#include "checks/PackageCheck.h"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "FileOperations.h"
-#include "RunRefused.h"
+#include "files/FileOperations.h"
+#include "checks/RunRefused.h"
 
 namespace fs = std::filesystem;
 

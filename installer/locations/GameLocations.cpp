@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "GameLocationsCache.h"
+#include "locations/GameLocationsCache.h"
 #include "platform/LocationsPlatform.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 // branch and the folder it leads to is never walked. Following it would move or delete what
 // lies outside the tree.
 
-#include "FileOperations.h"
+#include "files/FileOperations.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,10 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ChangeJournal.h"
-#include "FileChanges.h"
-#include "FileMove.h"
-#include "ReplacementFile.h"
+#include "journal/ChangeJournal.h"
+#include "files/FileChanges.h"
+#include "files/FileMove.h"
+#include "files/ReplacementFile.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;

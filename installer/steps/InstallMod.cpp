@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <exception>
 
-#include "FileOperations.h"
-#include "PackageCheck.h"
-#include "RunJournal.h"
-#include "RunRefused.h"
+#include "files/FileOperations.h"
+#include "checks/PackageCheck.h"
+#include "journal/RunJournal.h"
+#include "checks/RunRefused.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The Windows machine the engine inspects, and the paths the user gives in its terms.
 #include "velt/Installer.h"
 
-#include "Utf8Text.h"
+#include "log/Utf8Text.h"
 #include "platform/LocationsPlatform.h"
 
 namespace fs = std::filesystem;

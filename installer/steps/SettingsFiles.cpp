@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChangeJournal.h"
-#include "ReplacementFile.h"
+#include "journal/ChangeJournal.h"
+#include "files/ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
 #include "velt/Installer.h"
 

@@ -1,13 +1,13 @@
-#include "ChangeJournal.h"
+#include "journal/ChangeJournal.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "FileChanges.h"
-#include "FileMove.h"
-#include "FileOperations.h"
+#include "files/FileChanges.h"
+#include "files/FileMove.h"
+#include "files/FileOperations.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Utf8Text.h"
+#include "log/Utf8Text.h"
 
 namespace fs = std::filesystem;
 

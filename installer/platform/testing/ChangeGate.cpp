@@ -1,4 +1,4 @@
-#include "ChangeGate.h"
+#include "platform/testing/ChangeGate.h"
 
 namespace velt::platform
 {

@@ -1,4 +1,4 @@
-#include "Utf8Text.h"
+#include "log/Utf8Text.h"
 
 #include <cstdint>
 

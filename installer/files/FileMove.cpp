@@ -1,10 +1,10 @@
-#include "FileMove.h"
+#include "files/FileMove.h"
 
 #include <system_error>
 
-#include "FileChanges.h"
-#include "FileOperations.h"
-#include "ReplacementFile.h"
+#include "files/FileChanges.h"
+#include "files/FileOperations.h"
+#include "files/ReplacementFile.h"
 
 namespace fs = std::filesystem;
 

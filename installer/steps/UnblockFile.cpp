@@ -3,8 +3,8 @@
 // name. The platform asks for it and removes it as each system needs; the lines are those of
 // deleting a file.
 
-#include "ChangeJournal.h"
-#include "FileOperations.h"
+#include "journal/ChangeJournal.h"
+#include "files/FileOperations.h"
 #include "platform/DownloadMarkPlatform.h"
 #include "velt/Installer.h"
 
