@@ -16,10 +16,6 @@ namespace
 // The compiler's date of this file, "Jun 28 2026": the date the library was built.
 constexpr const char* BuildDate = __DATE__;
 
-// The package lies in the directory the tool was started in. It is asked for each time it is
-// needed rather than kept, so every step sees the directory as it is at that moment.
-fs::path PackageDir() { return fs::current_path(); }
-
 using velt::detail::EntryExists;
 
 const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }

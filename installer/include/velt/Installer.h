@@ -207,6 +207,10 @@ WindowsMachineSearch FindWindowsMachine();
 // into the prefix; any other text is the path unchanged.
 std::filesystem::path PathFromUserText(std::string_view utf8);
 
+// The folder the VELT package is taken from: the directory the tool was started in. It is asked
+// for each time it is needed rather than kept, so every step sees the folder as it is then.
+std::filesystem::path PackageDir();
+
 std::optional<std::filesystem::path> ReadInstallDirFromRegistry();
 std::optional<std::filesystem::path> SearchDrivesForInstallDir();
 const std::filesystem::path& GetUserDocumentsDir();

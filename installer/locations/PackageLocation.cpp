@@ -1,0 +1,3 @@
+#include "velt/Installer.h"
+
+std::filesystem::path PackageDir() { return std::filesystem::current_path(); }
