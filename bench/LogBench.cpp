@@ -1,7 +1,10 @@
 // How long an installation log of many lines takes, from opening to closing, in a real view:
 // the HTML window that lays out its whole page, and the log page's view that lays out only
 // the lines on screen, fed from a run on the engine's thread as the wizards do.
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/button.h>
@@ -11,6 +14,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/wizard.h>
 
 #include <velt/Installer.h>
@@ -136,10 +140,44 @@ void BM_RepaintAfterScroll(benchmark::State& state)
     }
 }
 
+// How long the wizard's thread goes without handling an event while a run writes its lines:
+// a timer ticks every 10 ms on that thread, and the longest gap between two ticks (or between
+// the run's start or end and the nearest tick) is reported. A responsive page keeps it near
+// the timer's period.
+void BM_LongestPauseOfTheWizardDuringARun(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int lines = static_cast<int>(state.range(0));
+    double longestMs = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto page = std::make_unique<LogPageUnderBench>();
+        std::vector<Clock::time_point> ticks;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ticks.push_back(Clock::now()); });
+        timer.Start(10);
+        state.ResumeTiming();
+        ticks.push_back(Clock::now());
+        page->Run(lines);
+        ticks.push_back(Clock::now());
+        state.PauseTiming();
+        timer.Stop();
+        for (std::size_t tick = 1; tick < ticks.size(); ++tick)
+            longestMs = std::max(
+                longestMs, std::chrono::duration<double, std::milli>(ticks[tick] - ticks[tick - 1])
+                               .count());
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_pause_ms"] = longestMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_LogIntoView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LogIntoLogPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LongestPauseOfTheWizardDuringARun)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintAfterScroll)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);

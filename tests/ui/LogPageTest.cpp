@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
-#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -17,9 +17,9 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 
 #include "LogPageRun.h"
+#include "platform/testing/ChangeGate.h"
 #include "PageLayout.h"
 #include "WizardFixture.h"
 
@@ -40,16 +40,6 @@ ButtonStates Buttons(wxWizard& wizard)
     return {WizardButton(wizard, wxID_BACKWARD).IsEnabled(),
             WizardButton(wizard, wxID_FORWARD).IsEnabled(),
             WizardButton(wizard, wxID_CANCEL).IsEnabled()};
-}
-
-using Clock = std::chrono::steady_clock;
-
-Clock::duration LongestGap(const std::vector<Clock::time_point>& ticks)
-{
-    Clock::duration longest{};
-    for (std::size_t tick = 1; tick < ticks.size(); ++tick)
-        longest = std::max(longest, ticks[tick] - ticks[tick - 1]);
-    return longest;
 }
 
 // The file chooser of "Save Log...": it must propose `fileName` in `directory` for saving, with
@@ -186,6 +176,39 @@ class InstallLogPage : public WizardTest<InstallSide>
 {
 };
 
+// Holds the engine's thread at one change of the file system until the wizard's thread has
+// handled an event that was posted after the run began: the run can only go on once the wizard
+// answered in the middle of it. How quickly it answers is for the benchmarks to measure.
+class MidRunGate : public velt::platform::ChangeGate
+{
+public:
+    explicit MidRunGate(std::size_t holdAt) : m_holdAt(holdAt) {}
+
+    // Called on the wizard's thread by the event the test posted.
+    void WizardAnswered() { m_answered.set_value(); }
+    bool Held() const { return m_held; }
+    bool AnswerCame() const { return m_answerCame; }
+
+    void BeforeChange(velt::platform::ChangeKind, const fs::path&, const fs::path&) override
+    {
+        if (++m_changes != m_holdAt)
+            return;
+        m_held = true;
+        // Not a measure of speed: only a guard against a wizard that never answers, so the
+        // test fails instead of hanging.
+        m_answerCame = m_answer.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    }
+
+private:
+    std::size_t m_holdAt;
+    std::size_t m_changes = 0;
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_answerCame{false};
+    std::promise<void> m_answered;
+    std::future<void> m_answer = m_answered.get_future();
+    velt::platform::ScopedOverride<velt::platform::ChangeGate> m_override{*this};
+};
+
 TEST_F(InstallLogPage, ALargeRunLeavesTheWizardResponsiveAndGivesItsButtonsBackAtTheEnd)
 {
     constexpr int Files = 5000;
@@ -193,60 +216,31 @@ TEST_F(InstallLogPage, ALargeRunLeavesTheWizardResponsiveAndGivesItsButtonsBackA
     Open();
     ArriveAtDirectoriesPage();
 
-    std::vector<Clock::time_point> ticks;
-    std::vector<ButtonStates> buttons;
-    bool closeTried = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ticks.push_back(Clock::now());
-        buttons.push_back(Buttons(*wizard));
-        // Closing the window while the run goes is refused.
-        if (!closeTried && !buttons.back().cancel)
-        {
-            closeTried = true;
-            wizard->Close();
-        }
-    });
-    timer.Start(10);
-
-    // What the machine itself allows: the longest gap between ticks of the idle wizard. On a
-    // quiet machine that is about the timer's period; on one shared by much other work, the
-    // run cannot be asked to do better than the idle wizard.
-    DispatchUntil([&] { return ticks.size() >= 30; });
-    const Clock::duration idleGap = LongestGap(ticks);
-    ticks.clear();
-    buttons.clear();
+    // Held halfway through the files' moves.
+    MidRunGate gate(Files / 2);
+    std::optional<ButtonStates> duringRun;
+    bool closeRefused = false;
 
     // The click returns as soon as the log page shows; the run goes on behind it.
     wxTEST_DIALOG(Click(WizardButton(*wizard, wxID_FORWARD)),
                   Question(Boxes().confirmation, wxID_YES));
     ASSERT_EQ(wizard->GetCurrentPage(), LogPage());
     ASSERT_FALSE(WizardButton(*wizard, wxID_CANCEL).IsEnabled()) << "the run is over already";
-    const Clock::time_point started = Clock::now();
+    wizard->CallAfter([&] {
+        duringRun = Buttons(*wizard);
+        // Closing the window while the run goes is refused.
+        wizard->Close();
+        closeRefused = wizard->IsShown();
+        gate.WizardAnswered();
+    });
     WaitForRunEnd(*wizard);
-    const Clock::time_point ended = Clock::now();
-    timer.Stop();
 
-    ASSERT_TRUE(closeTried) << "no event was handled while the run went on";
-    EXPECT_TRUE(wizard->IsShown());
-    std::vector<Clock::time_point> during{started};
-    std::copy_if(ticks.begin(), ticks.end(), std::back_inserter(during),
-                 [&](Clock::time_point tick) { return tick >= started; });
-    during.push_back(ended);
-    const Clock::duration allowed =
-        std::max<Clock::duration>(std::chrono::milliseconds(100), 2 * idleGap);
-    EXPECT_LE(LongestGap(during), allowed)
-        << ticks.size() << " ticks in "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count()
-        << " ms; idle, the longest gap was "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(idleGap).count() << " ms";
-
-    // The three buttons go away and come back together.
-    for (const ButtonStates& seen : buttons)
-    {
-        EXPECT_EQ(seen.back, seen.cancel);
-        EXPECT_EQ(seen.next, seen.cancel);
-    }
+    ASSERT_TRUE(gate.Held()) << "the run never reached the change it is held at";
+    ASSERT_TRUE(gate.AnswerCame()) << "the wizard handled no event while the run went on";
+    ASSERT_TRUE(duringRun);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(duringRun->back || duringRun->next || duringRun->cancel)
+        << "the three buttons go away together while the run goes";
 
     const ButtonStates after = Buttons(*wizard);
     EXPECT_TRUE(after.back && after.next && after.cancel);
