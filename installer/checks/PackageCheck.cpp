@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/FileOperations.h"
+#include "checks/RunRefusals.h"
 #include "checks/RunRefused.h"
 
 namespace fs = std::filesystem;
@@ -158,29 +159,7 @@ void CheckLocation(const fs::path& packageDir, const fs::path& installDir,
     }
 }
 
-void RequireAbsolute(std::string_view label, const fs::path& dir, Problems& problems)
-{
-    if (dir.empty())
-        problems.Report("The ", label,
-                        " is empty. Enter the directory's full path, or pick it with "
-                        "\"Choose...\".");
-    else if (!dir.is_absolute())
-        problems.Report("The ", label, " \"", LogPath(dir),
-                        "\" is not a full path. Enter the directory's full path, or pick it "
-                        "with \"Choose...\".");
-}
-
 } // namespace
-
-void RequireAbsoluteDirectories(const fs::path& installDir, const fs::path& documentsDir,
-                                InstallLog& log)
-{
-    Problems problems(log);
-    RequireAbsolute("Sims 4 installation directory", installDir, problems);
-    RequireAbsolute("Sims 4 documents directory", documentsDir, problems);
-    if (problems.Any())
-        throw RunRefused("Directory is not a full path. Nothing was changed.");
-}
 
 std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
                          const fs::path& documentsDir, InstallLog& log)

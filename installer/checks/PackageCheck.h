@@ -9,12 +9,6 @@
 namespace velt::detail
 {
 
-// Refuses directories that are not absolute (a blank field, or a Windows path on Linux), which
-// would resolve inside the working directory, that is inside the package. Writes an Error line
-// for each and throws RunRefused.
-void RequireAbsoluteDirectories(const std::filesystem::path& installDir,
-                                const std::filesystem::path& documentsDir, InstallLog& log);
-
 // Checks that the package in packageDir can be moved into the game whole and that nothing the
 // installation replaces or deletes is the package itself: d3d11.dll a regular file (a missing
 // one is left to the load test that follows), VELT and VELT Mod real folders holding only

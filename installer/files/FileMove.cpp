@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "files/FileChanges.h"
-#include "files/FileOperations.h"
+#include "files/EntryKinds.h"
 #include "files/ReplacementFile.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +46,8 @@ void RenameEntry(const fs::path& source, const fs::path& target)
     GatedRename(source, target);
 }
 
-void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperation rename)
+void MoveFileEntry(const fs::path& source, const fs::path& target, ChangeRecorder* recorder,
+                   RenameOperation rename)
 {
     try
     {
@@ -57,7 +58,7 @@ void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperati
     {
         if (!CrossesFileSystems(error))
             throw;
-        ReplacementFile replacement(target, "move");
+        ReplacementFile replacement(target, "move", recorder);
         if (!CopyAsItself(source, replacement))
             throw;
         replacement.Commit();

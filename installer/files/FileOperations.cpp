@@ -14,7 +14,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "journal/ChangeJournal.h"
 #include "files/FileChanges.h"
 #include "files/FileMove.h"
 #include "files/ReplacementFile.h"
@@ -30,11 +29,13 @@ namespace
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
-// The journal of the real run in progress, if any. Inside a run nothing is destroyed: what is
-// in the way is set aside and only removed once the run has succeeded.
-velt::detail::ChangeJournal* RunJournal(InstallFlags flags)
+using velt::detail::ChangeRecorder;
+
+// The recorder of a real run, if any. Inside a run nothing is destroyed: what is in the way is
+// set aside and only removed once the run has succeeded.
+ChangeRecorder* Recording(InstallFlags flags, ChangeRecorder* recorder)
 {
-    return Simulating(flags) ? nullptr : velt::detail::CurrentJournal();
+    return Simulating(flags) ? nullptr : recorder;
 }
 
 using ListedEntry = velt::platform::FolderEntry;
@@ -61,7 +62,7 @@ enum class TargetFolder
 
 TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
                             TargetFolder folder, bool namesCannotClash, InstallFlags flags,
-                            InstallLog& log);
+                            InstallLog& log, ChangeRecorder* recorder);
 
 // True when no two of the names can name the same entry on any file system the target may be
 // on: printable ASCII only, distinct even ignoring case, none that Windows would shorten
@@ -103,7 +104,8 @@ bool RemoveNonDirectory(const fs::path& entry, EntryKind kind, InstallLog& log)
 }
 
 void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
-                     bool targetFree, InstallFlags flags, InstallLog& log)
+                     bool targetFree, InstallFlags flags, InstallLog& log,
+                     ChangeRecorder* recorder)
 {
     if (sourceKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(source))
     {
@@ -126,7 +128,7 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
         }
         const bool linkStaysPut =
             targetKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(target);
-        if (auto* journal = RunJournal(flags); journal && !linkStaysPut)
+        if (auto* journal = Recording(flags, recorder); journal && !linkStaysPut)
         {
             journal->SetAside(target);
         }
@@ -150,7 +152,7 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
         log.AdvanceProgress();
         return;
     }
-    if (auto* journal = RunJournal(flags))
+    if (auto* journal = Recording(flags, recorder))
     {
         if (targetFree)
             journal->MoveIntoFilled(source, target);
@@ -159,13 +161,13 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
     }
     else
     {
-        velt::detail::MoveFileEntry(source, target);
+        velt::detail::MoveFileEntry(source, target, nullptr);
     }
     log.AdvanceProgress();
 }
 
 void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags flags,
-                   InstallLog& log)
+                   InstallLog& log, ChangeRecorder* recorder)
 {
     log.Info("Recursively renaming directory \"", LogPath(source), "\"...");
     // The target folder comes into being with its first file; emptied source folders stay.
@@ -175,20 +177,20 @@ void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags 
     TargetFolder folder = TargetFolder::Unknown;
     for (const ListedEntry& child : children)
         folder = MoveKnownEntry(child.path, child.kind, target / child.path.filename(), folder,
-                                namesCannotClash, flags, log);
+                                namesCannotClash, flags, log, recorder);
 }
 
 // Returns what is known of the target's folder afterwards.
 TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
                             TargetFolder folder, bool namesCannotClash, InstallFlags flags,
-                            InstallLog& log)
+                            InstallLog& log, ChangeRecorder* recorder)
 {
     log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
 
     if (folder == TargetFolder::Unknown)
     {
         const fs::path targetParent = target.parent_path();
-        auto* journal = RunJournal(flags);
+        auto* journal = Recording(flags, recorder);
         if (Simulating(flags))
         {
             log.Note("Simulate: std::filesystem::create_directories");
@@ -208,10 +210,10 @@ TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const 
     }
 
     if (sourceKind == EntryKind::Directory)
-        MoveDirectory(source, target, flags, log);
+        MoveDirectory(source, target, flags, log, recorder);
     else
         MoveSingleEntry(source, sourceKind, target, folder == TargetFolder::NewAndClashFree,
-                        flags, log);
+                        flags, log, recorder);
     return folder;
 }
 
@@ -245,8 +247,6 @@ fs::path FreeNumberedName(const fs::path& backup)
 
 namespace velt::detail
 {
-
-EntryKind KindOf(const fs::path& entry) { return platform::FileSystem().KindOf(entry); }
 
 namespace
 {
@@ -285,7 +285,11 @@ void CompleteProgress(InstallLog& log, std::size_t total)
 
 } // namespace velt::detail
 
-void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
+namespace velt::detail
+{
+
+void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
+                ChangeRecorder* recorder)
 {
     fs::path backup = file;
     backup += ".backup";
@@ -299,7 +303,7 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
     // An earlier backup that differs may be the player's only original (the options file
     // before the first edit): it is kept under a number of its own. An identical one is
     // replaced, so repeated runs do not pile up copies.
-    auto* journal = RunJournal(flags);
+    auto* journal = Recording(flags, recorder);
     const EntryKind backupKind = KindOf(backup);
     if (backupKind == EntryKind::File && SameContent(file, backup))
     {
@@ -327,22 +331,25 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
     if (journal)
         journal->WillCopy(file, backup);
     // Written beside and renamed into place: a full disk leaves the earlier backup whole.
-    velt::detail::ReplacementFile copy(backup, "backup");
-    velt::detail::GatedCopyFile(file, copy.Path());
+    ReplacementFile copy(backup, "backup", journal);
+    GatedCopyFile(file, copy.Path());
     copy.Commit();
 }
 
 void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
-               InstallLog& log)
+               InstallLog& log, ChangeRecorder* recorder)
 {
-    MoveKnownEntry(source, KindOf(source), target, TargetFolder::Unknown, false, flags, log);
+    MoveKnownEntry(source, KindOf(source), target, TargetFolder::Unknown, false, flags, log,
+                   recorder);
 }
 
 void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs::path& name,
-                 InstallFlags flags, InstallLog& log)
+                 InstallFlags flags, InstallLog& log, ChangeRecorder* recorder)
 {
-    MoveEntry(sourceDir / name, targetDir / name, flags, log);
+    MoveEntry(sourceDir / name, targetDir / name, flags, log, recorder);
 }
+
+} // namespace velt::detail
 
 namespace
 {
@@ -368,13 +375,17 @@ void AnnounceDeletion(const fs::path& entry, EntryKind kind, InstallLog& log)
 
 } // namespace
 
-void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
+namespace velt::detail
+{
+
+void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log,
+                 ChangeRecorder* recorder)
 {
     const EntryKind kind = KindOf(entry);
     // A link that a rename would not move as itself goes the usual way.
     const bool linkStaysPut =
         kind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(entry);
-    if (auto* journal = RunJournal(flags); journal && !linkStaysPut)
+    if (auto* journal = Recording(flags, recorder); journal && !linkStaysPut)
     {
         AnnounceDeletion(entry, kind, log);
         journal->SetAside(entry);
@@ -393,10 +404,34 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
 
     log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
     for (const ListedEntry& child : ListDirectory(entry))
-        DeleteEntry(entry / child.path.filename(), flags, log);
+        DeleteEntry(entry / child.path.filename(), flags, log, recorder);
     if (Simulating(flags))
         log.Note("Simulate: std::filesystem::remove");
     else if (!fs::remove(entry))
         throw InstallError("Unable to remove directory: directory doesn't exist");
     log.AdvanceProgress();
+}
+
+} // namespace velt::detail
+
+void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
+{
+    velt::detail::BackupFile(file, flags, log, nullptr);
+}
+
+void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
+               InstallLog& log)
+{
+    velt::detail::MoveEntry(source, target, flags, log, nullptr);
+}
+
+void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs::path& name,
+                 InstallFlags flags, InstallLog& log)
+{
+    velt::detail::MoveEntries(sourceDir, targetDir, name, flags, log, nullptr);
+}
+
+void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
+{
+    velt::detail::DeleteEntry(entry, flags, log, nullptr);
 }

@@ -3,9 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "journal/ChangeJournal.h"
 #include "files/FileChanges.h"
-#include "files/FileOperations.h"
+#include "files/EntryKinds.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -50,12 +49,12 @@ fs::path FreeTemporaryName(const fs::path& destination, std::string_view purpose
     }
 }
 
-ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose)
+ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose,
+                                 ChangeRecorder* recorder)
     : m_destination(std::move(destination)), m_path(FreeTemporaryName(m_destination, purpose))
 {
-    // A run the process does not survive leaves the file to the next run to remove.
-    if (ChangeJournal* journal = CurrentJournal())
-        journal->WillCreate(m_path);
+    if (recorder)
+        recorder->WillCreate(m_path);
 }
 
 ReplacementFile::~ReplacementFile()

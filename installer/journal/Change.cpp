@@ -9,7 +9,8 @@
 
 #include "files/FileChanges.h"
 #include "files/FileMove.h"
-#include "files/FileOperations.h"
+#include "files/EntryKinds.h"
+#include "platform/FileSystemPlatform.h"
 #include "files/ReplacementFile.h"
 #include "velt/Installer.h"
 
@@ -67,7 +68,7 @@ std::optional<std::string> UndoMove(const fs::path& from, const fs::path& to)
     if (Exists(from))
         RemoveTree(to);
     else
-        MoveFileEntry(to, from);
+        MoveFileEntry(to, from, nullptr);
     return "Moved " + Quoted(to) + " back to " + Quoted(from);
 }
 
@@ -92,7 +93,7 @@ std::optional<std::string> UndoFill(const fs::path& from, const fs::path& into)
             if (Exists(original))
                 RemoveTree(entry.path);
             else
-                MoveFileEntry(entry.path, original);
+                MoveFileEntry(entry.path, original, nullptr);
             ++movedBack;
         }
         catch (const std::exception&)

@@ -7,7 +7,7 @@
 
 #include "files/FileChanges.h"
 #include "files/FileMove.h"
-#include "files/FileOperations.h"
+#include "files/EntryKinds.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +17,6 @@ namespace velt::detail
 
 namespace
 {
-
-ChangeJournal*& CurrentSlot()
-{
-    static ChangeJournal* current = nullptr;
-    return current;
-}
 
 // The folder itself for a path that ends with a separator ("Game\Bin\").
 fs::path WithoutTrailingSeparator(const fs::path& dir)
@@ -71,7 +65,7 @@ void ChangeJournal::SetAside(const fs::path& entry)
 void ChangeJournal::Move(const fs::path& from, const fs::path& to)
 {
     Record(Change::Kind::Moved, from, to);
-    MoveFileEntry(from, to);
+    MoveFileEntry(from, to, this);
 }
 
 bool ChangeJournal::CreateFolders(const fs::path& dir)
@@ -101,7 +95,7 @@ void ChangeJournal::WillFill(const fs::path& from, const fs::path& into)
 
 void ChangeJournal::MoveIntoFilled(const fs::path& from, const fs::path& to)
 {
-    MoveFileEntry(from, to);
+    MoveFileEntry(from, to, this);
 }
 
 void ChangeJournal::WillCopy(const fs::path& from, const fs::path& to)
@@ -141,7 +135,6 @@ void ChangeJournal::RemoveKeepingContent(const fs::path& file)
 
 void ChangeJournal::RemoveSetAside(InstallLog& log, bool announce)
 {
-    ScopedJournal none(nullptr);
     for (const StoredChange& stored : m_changes)
     {
         if (stored.kind != Change::Kind::SetAside && stored.kind != Change::Kind::Saved)
@@ -194,8 +187,6 @@ void ChangeJournal::FinishSettling(InstallLog& log)
 
 bool ChangeJournal::TakeBack(InstallLog& log)
 {
-    // Taking back makes changes of its own, which are not recorded as the run's.
-    ScopedJournal none(nullptr);
     bool complete = true;
     for (std::size_t position = m_changes.size(); position-- > 0;)
     {
@@ -227,33 +218,6 @@ bool ChangeJournal::TakeBack(InstallLog& log)
     if (complete && m_file.Started())
         RemoveFile(log);
     return complete;
-}
-
-ChangeJournal* CurrentJournal() { return CurrentSlot(); }
-
-ScopedJournal::ScopedJournal(ChangeJournal* journal)
-    : m_previous(std::exchange(CurrentSlot(), journal))
-{
-}
-
-ScopedJournal::~ScopedJournal() { CurrentSlot() = m_previous; }
-
-void PrepareToWrite(const fs::path& file)
-{
-    if (ChangeJournal* journal = CurrentJournal())
-    {
-        if (EntryExists(file))
-            journal->SetAside(file);
-        journal->WillCreate(file);
-    }
-    BeforeWriting(file);
-}
-
-void PrepareToEdit(const fs::path& file)
-{
-    if (ChangeJournal* journal = CurrentJournal())
-        journal->WillEdit(file);
-    BeforeWriting(file);
 }
 
 } // namespace velt::detail

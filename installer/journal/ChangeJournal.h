@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "files/ChangeRecorder.h"
 #include "journal/Change.h"
 #include "journal/JournalFile.h"
 
@@ -18,7 +19,7 @@ class InstallLog;
 namespace velt::detail
 {
 
-class ChangeJournal
+class ChangeJournal : public ChangeRecorder
 {
 public:
     // A new run's journal, kept in `file` from its first change on.
@@ -29,32 +30,18 @@ public:
     ChangeJournal(ChangeJournal&&) = default;
     ChangeJournal& operator=(ChangeJournal&&) = default;
 
-    // The changes. Each is recorded first, then made; a change that fails leaves a record
-    // that taking back finds nothing to do for.
-
-    // Renames the entry to a free temporary name beside it.
-    void SetAside(const std::filesystem::path& entry);
-    // Moves a file or a link (as itself) to a free place.
-    void Move(const std::filesystem::path& from, const std::filesystem::path& to);
-    // Creates the folder and its missing ancestors; true when it created any.
-    bool CreateFolders(const std::filesystem::path& dir);
-    // Records that entries of the folder `from` are about to be moved, each under its own
-    // name, into `into`, a folder this run has just created and into which nothing else
-    // comes; the moves themselves (MoveIntoFilled) need no record of their own.
-    void WillFill(const std::filesystem::path& from, const std::filesystem::path& into);
-    // Moves a file or a link (as itself) of the folder recorded with WillFill into its new
-    // folder.
-    void MoveIntoFilled(const std::filesystem::path& from, const std::filesystem::path& to);
-    // Records that the caller is about to copy a file to a free place.
-    void WillCopy(const std::filesystem::path& from, const std::filesystem::path& to);
-    // Records that the caller is about to write a new file where nothing is now.
-    void WillCreate(const std::filesystem::path& file);
-    // Records that the caller is about to change the file's content, with a copy of the
-    // content before: the copy this run made of it last (its backup), or one of its own.
-    void WillEdit(const std::filesystem::path& file);
-    // Removes a file that cannot be set aside by a rename (on NTFS a stream of another file,
-    // such as a download mark), keeping a copy of its content to write back.
-    void RemoveKeepingContent(const std::filesystem::path& file);
+    // The changes (see ChangeRecorder). Each is recorded first, then made; a change that fails
+    // leaves a record that taking back finds nothing to do for.
+    void SetAside(const std::filesystem::path& entry) override;
+    void Move(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    bool CreateFolders(const std::filesystem::path& dir) override;
+    void WillFill(const std::filesystem::path& from, const std::filesystem::path& into) override;
+    void MoveIntoFilled(const std::filesystem::path& from,
+                        const std::filesystem::path& to) override;
+    void WillCopy(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void WillCreate(const std::filesystem::path& file) override;
+    void WillEdit(const std::filesystem::path& file) override;
+    void RemoveKeepingContent(const std::filesystem::path& file) override;
 
     // True when the run has changed something (or begun to).
     bool HasChanges() const { return !m_changes.empty(); }
@@ -97,28 +84,5 @@ private:
     std::set<std::size_t> m_undone;
     bool m_settling = false;
 };
-
-// The journal of the run in progress, or nothing outside a real run. The file operations
-// record into it.
-ChangeJournal* CurrentJournal();
-
-// Makes a journal the current one for its scope (nothing: no journal, as while taking back).
-class ScopedJournal
-{
-public:
-    explicit ScopedJournal(ChangeJournal* journal);
-    ~ScopedJournal();
-
-    ScopedJournal(const ScopedJournal&) = delete;
-    ScopedJournal& operator=(const ScopedJournal&) = delete;
-
-private:
-    ChangeJournal* m_previous;
-};
-
-// For the settings files: a file about to be written anew (what is there is set aside first)
-// and a file about to be edited. Outside a real run they only pass the change gate.
-void PrepareToWrite(const std::filesystem::path& file);
-void PrepareToEdit(const std::filesystem::path& file);
 
 } // namespace velt::detail

@@ -4,7 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/ChecksPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -52,20 +51,6 @@ void PutRightInterruptedRun(const fs::path& file, InstallLog& log)
 
 } // namespace
 
-void RefuseWhileGameRuns(InstallFlags flags, InstallLog& log)
-{
-    if (!velt::platform::Checks().IsGameRunning())
-        return;
-    if (Simulating(flags))
-    {
-        log.Warning("The Sims 4 is running. Close the game before a real run.");
-        return;
-    }
-    log.Error("The Sims 4 is running and holds VELT's files open. Close the game, then run "
-              "the installer again. Nothing was changed.");
-    throw RunRefused("The Sims 4 is running");
-}
-
 RunJournal::RunJournal(fs::path installDir, fs::path documentsDir, InstallFlags flags,
                        Procedure procedure)
     : m_installDir(std::move(installDir)), m_documentsDir(std::move(documentsDir)),
@@ -112,7 +97,6 @@ void RunJournal::Begin(InstallLog& log)
         }
     }
     m_journal.emplace(home / JournalFileName);
-    m_current.emplace(&*m_journal);
 }
 
 void RunJournal::Settle(InstallLog& log)
@@ -125,7 +109,6 @@ void RunJournal::TakeBack(InstallLog& log)
 {
     if (!m_journal || !m_journal->HasChanges())
         return;
-    m_current.reset();
     if (m_journal->TakeBack(log))
     {
         log.Info(m_procedure == Procedure::Installation

@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "journal/ChangeJournal.h"
-#include "checks/RunRefused.h"
 #include "velt/Installer.h"
 
 namespace velt::detail
 {
-
-// Refuses a real run with an Error while the game runs: it holds VELT's files open. A
-// simulated run gets a Warning and goes on.
-void RefuseWhileGameRuns(InstallFlags flags, InstallLog& log);
 
 class RunJournal
 {
@@ -36,9 +31,10 @@ public:
 
     // Puts right what earlier runs that the process did not survive left, as their journals
     // say, and logs it; throws InstallError when not all of it could be put right. Then, for a
-    // real run, opens the run's own journal and makes it the one the file operations record
-    // into. A simulation only warns about a journal it finds.
+    // real run, opens the run's own journal, which Recorder() hands to the file operations. A simulation only warns about a journal it finds.
     void Begin(InstallLog& log);
+    // What the run's file operations record into: nothing for a simulation.
+    ChangeRecorder* Recorder() { return m_journal ? &*m_journal : nullptr; }
     // The run succeeded: what was set aside goes.
     void Settle(InstallLog& log);
     // The run failed: everything it changed is taken back, and the log says so.
@@ -53,8 +49,6 @@ private:
     InstallFlags m_flags;
     Procedure m_procedure;
     std::optional<ChangeJournal> m_journal;
-    // Declared after the journal: the journal stops being current before it goes.
-    std::optional<ScopedJournal> m_current;
 };
 
 } // namespace velt::detail

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "files/FileOperations.h"
+#include "steps/RecordedSteps.h"
 #include "checks/PackageCheck.h"
+#include "checks/RunRefusals.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
 
@@ -88,27 +90,32 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
 
         // Taken from the earlier installation before the package's folder replaces the file.
         log.Info("Backing up Settings.ini file if it exists...");
-        BackupFile(veltDocumentsDir / "Settings.ini", flags, log);
+        velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, journal.Recorder());
 
         const fs::path gameBinDir = installDir / GameBinDir;
         log.Info("Installing DLL and related files...");
-        MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log);
-        UnblockFile(gameBinDir / ProxyLibraryName, flags, log);
+        velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log,
+                                  journal.Recorder());
+        velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, journal.Recorder());
 
         log.Info("Installing VELT documents files...");
-        MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log);
-        WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log);
+        velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
+                                  journal.Recorder());
+        velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log,
+                                           journal.Recorder());
 
         // The mod folder is replaced as a whole, so no file of an older version lingers in it.
         log.Info("Installing Sims 4 mod files...");
         log.Info("Removing old VELT mod...");
         if (EntryExists(modsDir / ModFolderName))
-            DeleteEntry(modsDir / ModFolderName, flags, log);
+            velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, journal.Recorder());
         log.Info("Installing new VELT mod...");
-        MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log);
+        velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log,
+                                  journal.Recorder());
 
         log.Info("Modifying Sims 4 Options.ini file...");
-        EditGameOptionsFile(documentsDir / "Options.ini", flags, log);
+        velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log,
+                                          journal.Recorder());
 
         log.Info("Mod installed successfully.");
         // Only now is what the run replaced or removed destroyed.

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "journal/ChangeJournal.h"
+#include "files/ChangeRecorder.h"
+#include "files/FileOperations.h"
+#include "steps/RecordedSteps.h"
 #include "files/ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
 #include "velt/Installer.h"
@@ -50,11 +52,12 @@ bool IsLineEnd(const std::string& content, std::size_t at)
 // file whole. Options.ini is the player's own file: a link the player made there (to keep the
 // options on another drive, say) is followed on purpose, and the file it names is replaced.
 // The engine's own files, such as Corvane.ini, are never written through a link.
-void ReplaceContent(const fs::path& file, const std::string& content)
+void ReplaceContent(const fs::path& file, const std::string& content,
+                    velt::detail::ChangeRecorder* recorder)
 {
     const fs::path destination = fs::is_symlink(file) ? fs::canonical(file) : file;
     const fs::perms permissions = fs::status(destination).permissions();
-    velt::detail::ReplacementFile replacement(destination, "edit");
+    velt::detail::ReplacementFile replacement(destination, "edit", recorder);
     {
         std::ofstream out;
         out.exceptions(std::ios::failbit | std::ios::badbit);
@@ -88,10 +91,18 @@ std::string CorvanePath(const fs::path& installDir, InstallLog& log)
     return PathText(installDir);
 }
 
+velt::detail::ChangeRecorder* Recording(InstallFlags flags, velt::detail::ChangeRecorder* recorder)
+{
+    return Simulating(flags) ? nullptr : recorder;
+}
+
 } // namespace
 
+namespace velt::detail
+{
+
 void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
-                          InstallFlags flags, InstallLog& log)
+                          InstallFlags flags, InstallLog& log, ChangeRecorder* recorder)
 {
     log.Info("Writing VELT Corvane settings file...");
     const std::string corvaneInstallDir = CorvanePath(installDir, log);
@@ -105,8 +116,8 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     // file, or a link to somewhere outside VELT's folder) is replaced, never written through,
     // and a failed write leaves no half-written file.
     const fs::path target = documentsFolder / CorvaneSettingsName;
-    velt::detail::PrepareToWrite(target);
-    velt::detail::ReplacementFile replacement(target, "settings");
+    PrepareToWrite(target, Recording(flags, recorder));
+    ReplacementFile replacement(target, "settings", Recording(flags, recorder));
     {
         std::ofstream settings;
         // Set before opening, so that a file that cannot be created throws too.
@@ -118,7 +129,8 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     replacement.Commit();
 }
 
-bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
+bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log,
+                         ChangeRecorder* recorder)
 {
     if ((flags & ModifyGameOptions) == 0)
         return false;
@@ -128,7 +140,7 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     }
 
-    BackupFile(optionsFile, flags, log);
+    BackupFile(optionsFile, flags, log, Recording(flags, recorder));
 
     // A missing file has no line to find. One that is there but is no regular file (a named
     // pipe would block the read for ever), cannot be opened or cannot be read is said so: the
@@ -174,14 +186,14 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     }
 
-    velt::detail::PrepareToEdit(optionsFile);
+    PrepareToEdit(optionsFile, Recording(flags, recorder));
     const std::size_t valueAt = found + ForcedDx9Setting.size();
     if (IsLineEnd(*content, valueAt))
     {
         // The value is missing: overwriting the line break would join two lines.
         stream.close();
         content->insert(valueAt, 1, Direct3D11Value);
-        ReplaceContent(optionsFile, *content);
+        ReplaceContent(optionsFile, *content, Recording(flags, recorder));
     }
     else
     {
@@ -189,4 +201,17 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
     }
     log.Info("Configuration modified sucessfully.");
     return true;
+}
+
+} // namespace velt::detail
+
+void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
+                          InstallFlags flags, InstallLog& log)
+{
+    velt::detail::WriteCorvaneSettings(documentsFolder, installDir, flags, log, nullptr);
+}
+
+bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
+{
+    return velt::detail::EditGameOptionsFile(optionsFile, flags, log, nullptr);
 }

@@ -3,8 +3,9 @@
 // name. The platform asks for it and removes it as each system needs; the lines are those of
 // deleting a file.
 
-#include "journal/ChangeJournal.h"
-#include "files/FileOperations.h"
+#include "files/ChangeRecorder.h"
+#include "files/EntryKinds.h"
+#include "steps/RecordedSteps.h"
 #include "platform/DownloadMarkPlatform.h"
 #include "velt/Installer.h"
 
@@ -17,7 +18,8 @@ constexpr std::string_view DownloadMarkSuffix = ":Zone.Identifier";
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
-void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log)
+void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log,
+                velt::detail::ChangeRecorder* recorder)
 {
     log.Warning("Deleting \"", LogPath(mark), "\"");
     if (Simulating(flags))
@@ -27,9 +29,8 @@ void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log)
     }
     // On NTFS the mark is a stream of the library, which no rename sets aside: a run keeps
     // its content instead, to write it back should the run fail.
-    if (velt::detail::ChangeJournal* journal = velt::detail::CurrentJournal();
-        journal && velt::detail::KindOf(mark) == velt::detail::EntryKind::File)
-        journal->WillEdit(mark);
+    if (recorder && velt::detail::KindOf(mark) == velt::detail::EntryKind::File)
+        recorder->WillEdit(mark);
     if (!velt::platform::DownloadMarks().RemoveMark(mark))
         throw InstallError("Unable to remove file: file doesn't exist");
     log.AdvanceProgress();
@@ -37,13 +38,17 @@ void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log)
 
 } // namespace
 
-bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log)
+namespace velt::detail
+{
+
+bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log,
+                 ChangeRecorder* recorder)
 {
     const fs::path mark = PathFromText(PathText(file) + std::string(DownloadMarkSuffix));
     // Any kind of entry there is a mark, a link included, which is removed as itself.
     if (velt::platform::DownloadMarks().MarkExists(mark))
     {
-        RemoveMark(mark, flags, log);
+        RemoveMark(mark, flags, log, recorder);
         log.Note("VELT DLL unblocked");
     }
     else
@@ -51,4 +56,11 @@ bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log)
         log.Info("VELT DLL is not blocked");
     }
     return true;
+}
+
+} // namespace velt::detail
+
+bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log)
+{
+    return velt::detail::UnblockFile(file, flags, log, nullptr);
 }

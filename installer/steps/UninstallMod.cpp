@@ -6,6 +6,7 @@
 
 #include "files/FileOperations.h"
 #include "checks/PackageCheck.h"
+#include "checks/RunRefusals.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
 
@@ -22,14 +23,15 @@ constexpr const char* NotFound = "VELT was not found in these directories";
 // running the tool again. Anything at the path counts as there, a dangling link included, and
 // the link is not followed. A status query refused for another reason than "not found"
 // throws and ends the run, as every failure of the removal itself does.
-bool RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log)
+bool RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log,
+                     velt::detail::ChangeRecorder* recorder)
 {
     if (!EntryExists(target))
     {
         log.Warning("Nothing to remove at \"", LogPath(target), "\"");
         return false;
     }
-    DeleteEntry(target, flags, log);
+    velt::detail::DeleteEntry(target, flags, log, recorder);
     return true;
 }
 
@@ -62,7 +64,7 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
         // it are put back and nothing is uninstalled.
         bool anyFound = false;
         for (const fs::path& target : targets)
-            anyFound = RemoveIfPresent(target, flags, log) || anyFound;
+            anyFound = RemoveIfPresent(target, flags, log, journal.Recorder()) || anyFound;
         // None of the three is not an uninstallation that worked but the wrong folders: VELT
         // may well be installed elsewhere, and the player must hear so.
         if (!anyFound)

@@ -656,7 +656,7 @@ TEST(MoveAcrossFileSystemsByName, NameOf250BytesMovesAcrossFileSystems)
     const fs::path source = tree.Write("package/" + name, "library");
     const fs::path target = tree.MakeDir("game") / name;
 
-    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
 
     EXPECT_EQ(SnapshotTree(tree.Root()),
               (std::map<std::string, std::string>{{"game", "<dir>"},
@@ -685,7 +685,7 @@ TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSource
     // As precise as the file system keeps it.
     const fs::file_time_type time = fs::last_write_time(source);
 
-    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
     EXPECT_EQ(ReadFileBytes(target), std::string("MZ\0\x90 library", 12));
@@ -703,7 +703,7 @@ TEST_F(MoveAcrossFileSystems, LinkIsRecreatedAsALink)
         GTEST_SKIP() << "no symbolic links here";
     const fs::path target = tree.MakeDir("game") / "link";
 
-    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
     ASSERT_TRUE(fs::is_symlink(target));
@@ -717,7 +717,7 @@ TEST_F(MoveAcrossFileSystems, FailedCopyKeepsTheSourceAndLeavesNothingBehind)
     // The target's folder is missing, so the copy fails.
     const fs::path target = tree / "game/d3d11.dll";
 
-    EXPECT_THROW(velt::detail::MoveFileEntry(source, target, FailAsCrossDevice),
+    EXPECT_THROW(velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice),
                  fs::filesystem_error);
 
     EXPECT_EQ(SnapshotTree(tree.Root()),
@@ -733,7 +733,7 @@ TEST_F(MoveAcrossFileSystems, OtherRenameErrorsPassThroughUnchanged)
 
     try
     {
-        velt::detail::MoveFileEntry(source, target, FailAsDenied);
+        velt::detail::MoveFileEntry(source, target, nullptr, FailAsDenied);
         ADD_FAILURE() << "no exception";
     }
     catch (const fs::filesystem_error& error)
