@@ -136,6 +136,6 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
 int ConsoleApp::OnRun()
 {
     if (m_request)
-        m_status = RunHeadless(*m_request, std::cout);
+        m_status = RunHeadless(*m_request, std::cout, std::cerr);
     return m_status;
 }

@@ -41,7 +41,7 @@ std::optional<fs::path> SettleDirectory(const DirectoryKind& kind,
         }
         catch (const std::exception& failure)
         {
-            log.Error("Unable to determine the ", kind.name, ": ", failure.what(),
+            log.Error("Unable to determine the ", kind.name, ": ", LogText(failure.what()),
                       ". Give it with ", kind.option, ".");
             return std::nullopt;
         }
@@ -61,7 +61,7 @@ std::optional<fs::path> SettleDirectory(const DirectoryKind& kind,
     }
     catch (const std::exception& failure)
     {
-        log.Error("Unable to examine \"", LogPath(*directory), "\": ", failure.what());
+        log.Error("Unable to examine \"", LogPath(*directory), "\": ", LogText(failure.what()));
         return std::nullopt;
     }
     // Not even --force makes a directory of a name that leads nowhere.
@@ -127,11 +127,11 @@ int Run(const HeadlessRequest& request, InstallLog& log)
 
 } // namespace
 
-int RunHeadless(const HeadlessRequest& request, std::ostream& out)
+int RunHeadless(const HeadlessRequest& request, std::ostream& out, std::ostream& errors)
 {
     TextLogSink sink(out);
     InstallLog log(sink);
-    const int status = Run(request, log);
+    int status = Run(request, log);
     if (request.logFile)
     {
         try
@@ -140,8 +140,12 @@ int RunHeadless(const HeadlessRequest& request, std::ostream& out)
         }
         catch (const std::exception& failure)
         {
-            // The document is complete by now, so this line stays out of it.
-            out << LogKindName(LogStyle::Error) << ": " << failure.what() << '\n' << std::flush;
+            // The document is complete by now, so this line stays out of it. A script that
+            // asked for the file must not take the run for a success without it.
+            errors << LogKindName(LogStyle::Error) << ": " << failure.what() << '\n'
+                   << std::flush;
+            if (status == HeadlessCompleted)
+                status = HeadlessFailed;
         }
     }
     return status;

@@ -37,5 +37,6 @@ struct HeadlessRequest
 };
 
 // Runs the request, writing every log line to `out` as it is written, and returns the exit
-// status.
-int RunHeadless(const HeadlessRequest& request, std::ostream& out);
+// status. A log file that cannot be written at the end is reported on `errors` and makes a
+// completed run's status that of a failure.
+int RunHeadless(const HeadlessRequest& request, std::ostream& out, std::ostream& errors);

@@ -137,7 +137,7 @@ void UninstallWizard::RunUninstall()
         {
             // The log says how far the run came and why it stopped, as the installer's does;
             // the page then shows the failure, after the log has closed.
-            log.Error("Uninstaller failed!: ", failure.what());
+            log.Error("Uninstaller failed!: ", LogText(failure.what()));
             KeepLogInFile(logFile, log);
             throw;
         }

@@ -5,6 +5,8 @@
 #include "checks/PackageCheck.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -65,17 +67,70 @@ void RequireWritable(const fs::path& dir, Problems& problems)
                         "start the installer from there.");
 }
 
+bool EndsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The names the installer gives entries of its own beside the ones it changes: its journal and
+// lock, a journal it refused, and temporary names such as "<name>.velt-aside-0". A package
+// entry with such a name could be taken for one of them.
+bool IsReservedName(const std::string& name)
+{
+    if (EndsWith(name, ".velt-journal") || EndsWith(name, ".velt-lock") ||
+        name.find(".velt-journal.rejected") != std::string::npos)
+        return true;
+    std::size_t end = name.size();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9')
+        --end;
+    if (end == name.size() || end == 0 || name[end - 1] != '-')
+        return false;
+    std::size_t start = end - 1;
+    while (start > 0 && name[start - 1] >= 'a' && name[start - 1] <= 'z')
+        --start;
+    return start < end - 1 && EndsWith(name.substr(0, start), ".velt-");
+}
+
+// A package entry of one kind where the installation finds the other: a file would replace a
+// folder of the player's and everything in it, a folder cannot go where a file is.
+void CheckKindsMeet(const fs::path& entry, EntryKind kind, const fs::path& target,
+                    Problems& problems)
+{
+    const EntryKind targetKind = KindOf(target);
+    const bool fileOverFolder = kind != EntryKind::Directory && targetKind == EntryKind::Directory;
+    const bool folderOverFile = kind == EntryKind::Directory && targetKind == EntryKind::File;
+    if (fileOverFolder || folderOverFile)
+        problems.Report("\"", LogPath(entry), "\" in the VELT package is ", KindName(kind),
+                        ", but \"", LogPath(target), "\" is ", KindName(targetKind),
+                        ": installing would replace one with the other. Move \"",
+                        LogPath(target), "\" elsewhere, then start the installer again.");
+}
+
 // Walks a folder of the package by the platform's kinds, so a link is never followed and a
-// pipe never opened. Returns the files found.
-std::size_t CheckTree(const fs::path& dir, Problems& problems)
+// pipe never opened. Where the folder's entries join a folder already there (`target`), each
+// must meet an entry of its own kind or none. Returns the files found.
+std::size_t CheckTree(const fs::path& dir, const std::optional<fs::path>& target,
+                      Problems& problems)
 {
     RequireWritable(dir, problems);
     std::size_t files = 0;
     for (const platform::FolderEntry& child : platform::FileSystem().ListFolder(dir))
     {
         const EntryKind kind = child.kind;
+        const fs::path name = child.path.filename();
+        if (IsReservedName(PathText(name)))
+            problems.Report("\"", LogPath(child.path),
+                            "\" in the VELT package has a name the installer keeps for its own "
+                            "files. ",
+                            UnpackAgain);
+        std::optional<fs::path> childTarget;
+        if (target && KindOf(*target) == EntryKind::Directory)
+        {
+            childTarget = *target / name;
+            CheckKindsMeet(child.path, kind, *childTarget, problems);
+        }
         if (kind == EntryKind::Directory)
-            files += CheckTree(child.path, problems);
+            files += CheckTree(child.path, childTarget, problems);
         else if (kind == EntryKind::File)
             ++files;
         else
@@ -87,11 +142,16 @@ std::size_t CheckTree(const fs::path& dir, Problems& problems)
     return files;
 }
 
-std::size_t CheckPackageFolder(const fs::path& folder, Problems& problems)
+std::size_t CheckPackageFolder(const fs::path& folder, const std::optional<fs::path>& target,
+                               Problems& problems)
 {
     const EntryKind kind = KindOf(folder);
     if (kind == EntryKind::Directory)
-        return CheckTree(folder, problems);
+    {
+        if (target)
+            CheckKindsMeet(folder, kind, *target, problems);
+        return CheckTree(folder, target, problems);
+    }
     if (kind == EntryKind::Missing)
         problems.Report("The VELT package has no folder \"", LogPath(folder),
                         "\". Unpack the whole VELT package and start the installer from its "
@@ -172,10 +232,14 @@ std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
     if (libraryKind != EntryKind::File && libraryKind != EntryKind::Missing)
         problems.Report("\"", LogPath(library), "\" is ", KindName(libraryKind),
                         ", not a regular file. ", UnpackAgain);
+    else if (libraryKind == EntryKind::File)
+        CheckKindsMeet(library, libraryKind, installDir / GameBinDir / ProxyLibraryName, problems);
     std::size_t moveUnits = 1;
     RequireWritable(packageDir, problems);
-    moveUnits += CheckPackageFolder(packageDir / DocumentsFolderName, problems);
-    moveUnits += CheckPackageFolder(packageDir / ModFolderName, problems);
+    // VELT joins the documents' folder of that name; VELT Mod replaces its folder whole.
+    moveUnits += CheckPackageFolder(packageDir / DocumentsFolderName,
+                                    documentsDir / DocumentsFolderName, problems);
+    moveUnits += CheckPackageFolder(packageDir / ModFolderName, std::nullopt, problems);
     CheckLocation(packageDir, installDir, documentsDir, problems);
 
     if (problems.Any())

@@ -63,3 +63,18 @@ void RequireAbsoluteDirectories(const fs::path& installDir, const fs::path& docu
 }
 
 } // namespace velt::detail
+
+namespace velt::detail
+{
+
+std::string AfterRecovery(const RunRefused& refusal)
+{
+    constexpr std::string_view NothingChanged = " Nothing was changed.";
+    std::string text = refusal.what();
+    if (text.size() >= NothingChanged.size() &&
+        text.compare(text.size() - NothingChanged.size(), NothingChanged.size(), NothingChanged) == 0)
+        text.resize(text.size() - NothingChanged.size());
+    return text + " The interrupted run was put right first; nothing else was changed.";
+}
+
+} // namespace velt::detail

@@ -14,4 +14,8 @@ public:
     using InstallError::InstallError;
 };
 
+// The refusal's message once an interrupted run was put right before it: that did change the
+// disk, so the message no longer says that nothing was.
+std::string AfterRecovery(const RunRefused& refusal);
+
 } // namespace velt::detail

@@ -1,6 +1,7 @@
 #include "files/FileChanges.h"
 
 #include "platform/testing/ChangeGate.h"
+#include "platform/DurableFiles.h"
 #include "platform/FileSystemPlatform.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,12 @@ void GatedCopyFile(const fs::path& from, const fs::path& to)
 {
     Gate().BeforeChange(ChangeKind::Copy, from, to);
     fs::copy_file(from, to);
+}
+
+void GatedCopyFileWhole(const fs::path& from, const fs::path& to)
+{
+    Gate().BeforeChange(ChangeKind::Copy, from, to);
+    platform::CopyFileWhole(from, to);
 }
 
 void GatedCopySymlink(const fs::path& from, const fs::path& to)

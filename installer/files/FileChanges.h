@@ -18,6 +18,9 @@ bool GatedRemoveLink(const std::filesystem::path& link);
 bool GatedCreateFolder(const std::filesystem::path& dir);
 // std::filesystem::copy_file without options: an existing copy is an error.
 void GatedCopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// A regular file copied whole to a new name and flushed to the disk, or an error: a copy that
+// stands in for a move across file systems must never be shorter than its source.
+void GatedCopyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to);
 // std::filesystem::copy_symlink.
 void GatedCopySymlink(const std::filesystem::path& from, const std::filesystem::path& to);
 // To be called right before a file's content is written through a stream.

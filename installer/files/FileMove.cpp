@@ -31,7 +31,7 @@ bool CopyAsItself(const fs::path& source, const ReplacementFile& replacement)
     }
     if (kind == EntryKind::File)
     {
-        GatedCopyFile(source, replacement.Path());
+        GatedCopyFileWhole(source, replacement.Path());
         // The copy has the source's permissions already; a move also keeps the time.
         fs::last_write_time(replacement.Path(), fs::last_write_time(source));
         return true;

@@ -137,7 +137,7 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
             // A rename onto the link, or of it, would reach the folder behind it on such a
             // system.
             if (!velt::platform::FileSystem().RemoveLink(target))
-                throw InstallError("Unable to replace the link \"" + LogPath(target) +
+                throw InstallError("Unable to replace the link \"" + PathText(target) +
                                    "\": this system cannot remove it without touching the "
                                    "folder it leads to");
         }

@@ -1,5 +1,6 @@
 #include "journal/Change.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -23,11 +24,6 @@ namespace
 {
 
 bool Exists(const fs::path& entry) { return EntryExists(entry); }
-
-bool IsEmptyFolder(const fs::path& entry)
-{
-    return KindOf(entry) == EntryKind::Directory && fs::is_empty(entry);
-}
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -59,27 +55,82 @@ std::string Quoted(const fs::path& path)
     return text;
 }
 
-std::optional<std::string> UndoMove(const fs::path& from, const fs::path& to)
+bool SameFileContent(const fs::path& first, const fs::path& second)
+{
+    if (fs::file_size(first) != fs::file_size(second))
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
+}
+
+// Where a moved entry is kept when its original is back and holds something else.
+fs::path RecoveredName(const fs::path& entry) { return FreeTemporaryName(entry, "recovered"); }
+
+// The folder an entry goes back into may have gone (the player tidied the package folder).
+void MakeParent(const fs::path& entry)
+{
+    if (!Exists(entry.parent_path()))
+        fs::create_directories(entry.parent_path());
+}
+
+// The moved entry's original is there again: what to do with the moved one. Returns what was
+// done with it.
+enum class Twin
+{
+    Removed,
+    Kept,
+};
+
+Twin SettleTwin(const fs::path& original, const fs::path& moved, InstallLog& log)
+{
+    // A move across file systems stopped after the copy was in place: the source is whole.
+    if (SameContent(original, moved))
+    {
+        RemoveTree(moved);
+        return Twin::Removed;
+    }
+    // Changed since (the player edited it, or put a new package in place): neither is lost.
+    const fs::path kept = RecoveredName(moved);
+    GatedRename(moved, kept);
+    log.Warning("Kept ", Quoted(moved), " as ", Quoted(kept), ": it differs from ",
+                Quoted(original),
+                ", which is in its place again. Compare the two and keep the one you want.");
+    return Twin::Kept;
+}
+
+void UndoMove(const fs::path& from, const fs::path& to, InstallLog& log)
 {
     if (!Exists(to))
-        return std::nullopt;
-    // Both there: a move across file systems stopped after the copy was in place; the source
-    // is still whole.
-    if (Exists(from))
-        RemoveTree(to);
-    else
+        return;
+    if (!Exists(from))
+    {
+        MakeParent(from);
         MoveFileEntry(to, from, nullptr);
-    return "Moved " + Quoted(to) + " back to " + Quoted(from);
+        log.Info("Moved ", Quoted(to), " back to ", Quoted(from));
+        return;
+    }
+    if (SettleTwin(from, to, log) == Twin::Removed)
+        log.Info("Removed ", Quoted(to), ": ", Quoted(from), " holds the same");
+}
+
+std::string Entries(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
 // The folder was the run's own: whatever is in it (folders aside, which hold entries of their
 // own records) came from `from`. Every entry is tried, so one that cannot move back keeps no
 // other from it; the first failure is reported after the rest.
-std::optional<std::string> UndoFill(const fs::path& from, const fs::path& into)
+void UndoFill(const fs::path& from, const fs::path& into, InstallLog& log)
 {
     if (KindOf(into) != EntryKind::Directory)
-        return std::nullopt;
+        return;
     std::size_t movedBack = 0;
+    std::size_t removed = 0;
     std::exception_ptr firstFailure;
     for (const platform::FolderEntry& entry : platform::FileSystem().ListFolder(into))
     {
@@ -88,13 +139,16 @@ std::optional<std::string> UndoFill(const fs::path& from, const fs::path& into)
         try
         {
             const fs::path original = from / entry.path.filename();
-            // Both there: a move across file systems stopped after the copy was in place;
-            // the source is still whole.
-            if (Exists(original))
-                RemoveTree(entry.path);
-            else
+            if (!Exists(original))
+            {
+                MakeParent(original);
                 MoveFileEntry(entry.path, original, nullptr);
-            ++movedBack;
+                ++movedBack;
+            }
+            else if (SettleTwin(original, entry.path, log) == Twin::Removed)
+            {
+                ++removed;
+            }
         }
         catch (const std::exception&)
         {
@@ -102,107 +156,181 @@ std::optional<std::string> UndoFill(const fs::path& from, const fs::path& into)
                 firstFailure = std::current_exception();
         }
     }
+    if (movedBack != 0)
+        log.Info("Moved ", Entries(movedBack), " of ", Quoted(into), " back to ", Quoted(from));
+    if (removed != 0)
+        log.Info("Removed ", Entries(removed), " of ", Quoted(into), ": ", Quoted(from),
+                 " holds the same");
     if (firstFailure)
         std::rethrow_exception(firstFailure);
-    if (movedBack == 0)
-        return std::nullopt;
-    return "Moved " + std::to_string(movedBack) + (movedBack == 1 ? " entry" : " entries") +
-           " of " + Quoted(into) + " back to " + Quoted(from);
 }
 
-std::optional<std::string> UndoSetAside(const fs::path& original, const fs::path& aside)
+void UndoSetAside(const fs::path& original, const fs::path& aside, InstallLog& log)
 {
     if (!Exists(aside))
-        return std::nullopt;
-    // Whatever stands in the way now is not the run's own (that was taken back before); it
-    // is not destroyed to make room.
+        return;
     if (Exists(original))
-        throw fs::filesystem_error("another entry is in the way", aside, original,
-                                   std::make_error_code(std::errc::file_exists));
+    {
+        // An empty folder holds nothing to lose; one with the same content makes the entry
+        // set aside a copy.
+        if (KindOf(original) == EntryKind::Directory && fs::is_empty(original))
+        {
+            GatedRemove(original);
+        }
+        else if (SameContent(original, aside))
+        {
+            RemoveTree(aside);
+            log.Info("Removed ", Quoted(aside), ": ", Quoted(original), " holds the same");
+            return;
+        }
+        else
+        {
+            // Whatever stands in the way now is not the run's own (that was taken back
+            // before); it is not destroyed to make room.
+            throw UndoBlocked("Unable to put back " + Quoted(original) + " from " +
+                              Quoted(aside) + ": another " + Quoted(original) +
+                              " is in the way, which the installer did not put there. Move it "
+                              "elsewhere, then run the installer again.");
+        }
+    }
     GatedRename(aside, original);
-    return "Put back " + Quoted(original);
+    log.Info("Put back ", Quoted(original));
 }
 
-std::optional<std::string> UndoCreation(const fs::path& entry)
+void UndoCreation(const fs::path& entry, InstallLog& log)
 {
     if (!Exists(entry))
-        return std::nullopt;
+        return;
     GatedRemove(entry);
-    return "Removed " + Quoted(entry);
+    log.Info("Removed ", Quoted(entry));
 }
 
-std::optional<std::string> UndoEdit(const fs::path& file, const fs::path& copy)
+UndoResult UndoFolderCreation(const fs::path& folder, bool failedBefore, InstallLog& log)
+{
+    if (KindOf(folder) != EntryKind::Directory)
+        return UndoResult::Done;
+    if (fs::is_empty(folder))
+    {
+        GatedRemove(folder);
+        log.Info("Removed directory ", Quoted(folder));
+        return UndoResult::Done;
+    }
+    // What a failed step left in it may still go: the folder waits for it.
+    if (failedBefore)
+        return UndoResult::Pending;
+    log.Warning("Kept the directory ", Quoted(folder),
+                ", which the installer created: it holds entries the installer did not put "
+                "there.");
+    return UndoResult::Done;
+}
+
+void UndoEdit(const fs::path& file, const fs::path& copy, InstallLog& log)
 {
     // Without the copy there is nothing to restore from: it is only removed after the edit
     // was taken back.
     if (!Exists(copy))
-        return std::nullopt;
+        return;
+    if (KindOf(copy) != EntryKind::File)
+        throw UndoBlocked("Unable to restore the content of " + Quoted(file) + ": its earlier "
+                          "content should be in " + Quoted(copy) +
+                          ", which is not a regular file now. Restore the file by hand, then "
+                          "remove " + Quoted(copy) + " and run the installer again.");
     const std::string before = ReadBytes(copy);
     if (Exists(file) && ReadBytes(file) == before)
-        return std::nullopt;
+        return;
     WriteBytes(file, before);
-    return "Restored the content of " + Quoted(file);
+    log.Info("Restored the content of ", Quoted(file));
 }
 
 } // namespace
 
-std::optional<std::string> Undo(const Change& change)
+UndoResult Undo(const Change& change, bool failedBefore, InstallLog& log)
 {
     switch (change.kind)
     {
     case Change::Kind::Moved:
-        return UndoMove(change.first, change.second);
+        UndoMove(change.first, change.second, log);
+        break;
     case Change::Kind::SetAside:
-        return UndoSetAside(change.first, change.second);
+        UndoSetAside(change.first, change.second, log);
+        break;
     case Change::Kind::CreatedFolder:
-        // A folder that holds something now is no longer the run's alone.
-        if (!IsEmptyFolder(change.first))
-            return std::nullopt;
-        GatedRemove(change.first);
-        return "Removed directory " + Quoted(change.first);
+        return UndoFolderCreation(change.first, failedBefore, log);
     case Change::Kind::CreatedFile:
-        return UndoCreation(change.first);
+        UndoCreation(change.first, log);
+        break;
     case Change::Kind::Copied:
-        return UndoCreation(change.second);
+        UndoCreation(change.second, log);
+        break;
     case Change::Kind::Edited:
-        return UndoEdit(change.first, change.second);
+        UndoEdit(change.first, change.second, log);
+        break;
     case Change::Kind::Saved:
         // The run's own copy: nothing the player had, so no line.
         if (Exists(change.second))
             GatedRemove(change.second);
-        return std::nullopt;
+        break;
     case Change::Kind::Filled:
-        return UndoFill(change.first, change.second);
+        UndoFill(change.first, change.second, log);
+        break;
+    case Change::Kind::Leftover:
+        // An earlier run's: removed with what this run set aside, never put back.
+        break;
     }
-    return std::nullopt;
+    return UndoResult::Done;
 }
 
 std::string UndoFailure(const Change& change, const std::string& reason)
 {
+    const std::string because = " (" + LogText(reason) + ")";
     switch (change.kind)
     {
     case Change::Kind::Moved:
-        return "Unable to put back " + Quoted(change.first) + ": it is now at " +
-               Quoted(change.second) + " (" + reason + ")";
     case Change::Kind::SetAside:
         return "Unable to put back " + Quoted(change.first) + ": it is now at " +
-               Quoted(change.second) + " (" + reason + ")";
+               Quoted(change.second) + because;
     case Change::Kind::CreatedFolder:
     case Change::Kind::CreatedFile:
-        return "Unable to remove " + Quoted(change.first) + ", which the installer created (" +
-               reason + ")";
+    case Change::Kind::Leftover:
+        return "Unable to remove " + Quoted(change.first) + ", which the installer created" +
+               because;
     case Change::Kind::Copied:
     case Change::Kind::Saved:
-        return "Unable to remove " + Quoted(change.second) + ", which the installer created (" +
-               reason + ")";
+        return "Unable to remove " + Quoted(change.second) + ", which the installer created" +
+               because;
     case Change::Kind::Edited:
         return "Unable to restore the content of " + Quoted(change.first) +
-               ": the earlier content is in " + Quoted(change.second) + " (" + reason + ")";
+               ": the earlier content is in " + Quoted(change.second) + because;
     case Change::Kind::Filled:
         return "Unable to put back all the entries of " + Quoted(change.first) +
-               ": what is left of them is in " + Quoted(change.second) + " (" + reason + ")";
+               ": what is left of them is in " + Quoted(change.second) + because;
     }
-    return reason;
+    return LogText(reason);
+}
+
+bool SameContent(const fs::path& first, const fs::path& second)
+{
+    const EntryKind kind = KindOf(first);
+    if (kind != KindOf(second))
+        return false;
+    switch (kind)
+    {
+    case EntryKind::File:
+        return SameFileContent(first, second);
+    case EntryKind::Link:
+        return fs::read_symlink(first) == fs::read_symlink(second);
+    case EntryKind::Directory:
+    {
+        const std::vector<platform::FolderEntry> entries = platform::FileSystem().ListFolder(first);
+        if (entries.size() != platform::FileSystem().ListFolder(second).size())
+            return false;
+        return std::all_of(entries.begin(), entries.end(), [&](const platform::FolderEntry& entry) {
+            return SameContent(entry.path, second / entry.path.filename());
+        });
+    }
+    default:
+        return false;
+    }
 }
 
 void CopyContent(const fs::path& from, const fs::path& to) { WriteBytes(to, ReadBytes(from)); }

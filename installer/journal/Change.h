@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+class InstallLog;
 
 namespace velt::detail
 {
@@ -31,6 +34,9 @@ struct Change
         // `first`, each moved under its own name; one record stands for all of them. Taken
         // back by moving every entry in `second` that is not a folder back into `first`.
         Filled,
+        // An entry that an earlier run, which succeeded, set aside at `first` and could not
+        // remove; removed at the end of this run, whatever its outcome, and never put back.
+        Leftover,
     };
 
     Kind kind;
@@ -40,14 +46,38 @@ struct Change
     bool operator==(const Change&) const = default;
 };
 
-// Takes the change back if the disk shows that it was made, and returns the log line that
-// says what was put back; nothing when there was nothing to undo. Taking a change back twice
-// is harmless, so a run interrupted while undoing can be undone again. Throws
-// std::filesystem::filesystem_error or InstallError when the change cannot be taken back.
-std::optional<std::string> Undo(const Change& change);
+// A change that cannot be taken back until the player does something: its message is the
+// log text that names what is in the way and what to do.
+class UndoBlocked : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class UndoResult
+{
+    // Taken back, or nothing was left to take back.
+    Done,
+    // Left for a later attempt, without an error of its own: a folder the run created still
+    // holds entries while an earlier failure keeps them there.
+    Pending,
+};
+
+// Takes the change back if the disk shows that it was made, writing a line for what it did.
+// Where both the moved entry and its original exist, the moved one is removed only when its
+// content is the same; otherwise it is kept under a ".velt-recovered" name and a Warning says
+// where. Taking a change back twice is harmless, so a run interrupted while undoing can be
+// undone again. Throws UndoBlocked, std::filesystem::filesystem_error or InstallError when the
+// change cannot be taken back. `failedBefore`: a later change of the run could not be taken
+// back.
+UndoResult Undo(const Change& change, bool failedBefore, InstallLog& log);
 
 // The Error line for a change that could not be taken back: what is missing, and where it is.
 std::string UndoFailure(const Change& change, const std::string& reason);
+
+// True when the two entries hold the same: files byte for byte, folders entry by entry, links
+// leading to the same place. Nothing is followed.
+bool SameContent(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // Writes the bytes of `from` into a new file `to` (a change of its own).
 void CopyContent(const std::filesystem::path& from, const std::filesystem::path& to);

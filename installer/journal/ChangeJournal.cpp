@@ -1,6 +1,7 @@
 #include "journal/ChangeJournal.h"
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 #include <string>
 #include <utility>
@@ -26,13 +27,16 @@ fs::path WithoutTrailingSeparator(const fs::path& dir)
 
 } // namespace
 
-ChangeJournal::ChangeJournal(fs::path file) : m_file(std::move(file)) {}
-
-ChangeJournal ChangeJournal::Resume(const fs::path& file)
+ChangeJournal::ChangeJournal(fs::path file, RunPlaces places)
+    : m_file(std::move(file), places), m_places(std::move(places))
 {
-    JournalContent content = JournalFile::Read(file);
-    ChangeJournal journal(file);
-    journal.m_file = JournalFile::Continue(file);
+}
+
+ChangeJournal ChangeJournal::Resume(const fs::path& file, JournalContent content)
+{
+    ChangeJournal journal(file, content.places.value_or(RunPlaces{}));
+    journal.m_file = JournalFile::Continue(file, content);
+    journal.m_resumed = true;
     journal.m_changes.reserve(content.changes.size());
     for (const Change& change : content.changes)
         journal.m_changes.emplace_back(change.kind, change.first, change.second);
@@ -133,27 +137,77 @@ void ChangeJournal::RemoveKeepingContent(const fs::path& file)
     GatedRemove(file);
 }
 
-void ChangeJournal::RemoveSetAside(InstallLog& log, bool announce)
+void ChangeJournal::InheritLeftovers(const std::vector<fs::path>& leftovers)
 {
+    for (const fs::path& leftover : leftovers)
+        Record(Change::Kind::Leftover, leftover);
+}
+
+bool ChangeJournal::HasChanges() const
+{
+    return std::any_of(m_changes.begin(), m_changes.end(), [](const StoredChange& change) {
+        return change.kind != Change::Kind::Leftover;
+    });
+}
+
+std::optional<std::string> ChangeJournal::ReachesThroughLink(const Change& change) const
+{
+    // This run's own changes were made through whatever the disk holds, and are taken back
+    // the same way; what a journal read back names, and leftovers it passed on, are not.
+    if (!m_resumed && change.kind != Change::Kind::Leftover)
+        return std::nullopt;
+    for (const fs::path& path : {change.first, change.second})
+    {
+        if (path.empty())
+            continue;
+        if (const std::optional<fs::path> link = LinkOnTheWay(m_places, path))
+            return "\"" + LogPath(*link) + "\" is a link or junction now, which the installer "
+                   "does not follow. Replace it with the folder it stands for, then run the "
+                   "installer again.";
+    }
+    // The earlier content is written into the file itself, never through a link to elsewhere.
+    if (change.kind == Change::Kind::Edited && KindOf(change.first) == EntryKind::Link)
+        return "\"" + LogPath(change.first) + "\" is a link now; the installer does not write "
+               "through it. Restore the file's content from \"" + LogPath(change.second) +
+               "\" by hand, then remove that copy and run the installer again.";
+    return std::nullopt;
+}
+
+std::vector<fs::path> ChangeJournal::RemoveSetAside(InstallLog& log, bool announce)
+{
+    std::vector<fs::path> left;
     for (const StoredChange& stored : m_changes)
     {
-        if (stored.kind != Change::Kind::SetAside && stored.kind != Change::Kind::Saved)
+        const bool setAside =
+            stored.kind == Change::Kind::SetAside || stored.kind == Change::Kind::Saved;
+        if (!setAside && stored.kind != Change::Kind::Leftover)
             continue;
         const Change change = stored.Restored();
+        const fs::path& entry = setAside ? change.second : change.first;
         try
         {
-            if (!EntryExists(change.second))
+            if (!EntryExists(entry))
                 continue;
-            RemoveTree(change.second);
+            if (const std::optional<std::string> refusal =
+                    ReachesThroughLink({stored.kind, entry, {}}))
+            {
+                log.Warning("Leaving \"", LogPath(entry), "\": ", *refusal);
+                left.push_back(entry);
+                continue;
+            }
+            RemoveTree(entry);
             if (announce)
-                log.Info("Removed \"", LogPath(change.second), "\"");
+                log.Info("Removed \"", LogPath(entry), "\"");
         }
         catch (const std::exception& failure)
         {
-            log.Warning("Unable to remove \"", LogPath(change.second), "\" (", failure.what(),
-                        "); it is no longer needed and can be deleted by hand");
+            log.Warning("Unable to remove \"", LogPath(entry), "\" (", LogText(failure.what()),
+                        "); it is no longer needed and can be deleted by hand. The next run of "
+                        "the installer tries again.");
+            left.push_back(entry);
         }
     }
+    return left;
 }
 
 void ChangeJournal::RemoveFile(InstallLog& log)
@@ -164,7 +218,7 @@ void ChangeJournal::RemoveFile(InstallLog& log)
     }
     catch (const std::exception& failure)
     {
-        log.Warning("Unable to remove \"", LogPath(m_file.Path()), "\" (", failure.what(),
+        log.Warning("Unable to remove \"", LogPath(m_file.Path()), "\" (", LogText(failure.what()),
                     "); it is no longer needed and can be deleted by hand");
     }
 }
@@ -175,19 +229,21 @@ void ChangeJournal::Settle(InstallLog& log)
         return;
     m_file.AppendSettling();
     m_settling = true;
-    RemoveSetAside(log, false);
-    RemoveFile(log);
+    // What is left stays recorded, for the next run to remove.
+    if (RemoveSetAside(log, false).empty())
+        RemoveFile(log);
 }
 
-void ChangeJournal::FinishSettling(InstallLog& log)
+std::vector<fs::path> ChangeJournal::FinishSettling(InstallLog& log)
 {
-    RemoveSetAside(log, true);
+    std::vector<fs::path> left = RemoveSetAside(log, true);
     RemoveFile(log);
+    return left;
 }
 
-bool ChangeJournal::TakeBack(InstallLog& log)
+ChangeJournal::TakeBackResult ChangeJournal::TakeBack(InstallLog& log)
 {
-    bool complete = true;
+    TakeBackResult result;
     for (std::size_t position = m_changes.size(); position-- > 0;)
     {
         if (m_undone.count(position) != 0)
@@ -195,13 +251,22 @@ bool ChangeJournal::TakeBack(InstallLog& log)
         const Change change = m_changes[position].Restored();
         try
         {
-            if (const std::optional<std::string> line = Undo(change))
-                log.Info(*line);
+            if (const std::optional<std::string> refusal = ReachesThroughLink(change))
+                throw UndoBlocked("Unable to put back what the interrupted run changed at \"" +
+                                  LogPath(change.first) + "\": " + *refusal);
+            if (Undo(change, !result.complete, log) == UndoResult::Pending)
+                continue;
+        }
+        catch (const UndoBlocked& blocked)
+        {
+            log.Error(blocked.what());
+            result.complete = false;
+            continue;
         }
         catch (const std::exception& failure)
         {
             log.Error(UndoFailure(change, failure.what()));
-            complete = false;
+            result.complete = false;
             continue;
         }
         m_undone.insert(position);
@@ -215,9 +280,23 @@ bool ChangeJournal::TakeBack(InstallLog& log)
         {
         }
     }
-    if (complete && m_file.Started())
-        RemoveFile(log);
-    return complete;
+    if (!result.complete || !m_file.Started())
+        return result;
+    // The run is back where it began; only an earlier run's leftovers may remain, and the
+    // journal stays for the next run to remove them.
+    if (!RemoveSetAside(log, false).empty())
+    {
+        try
+        {
+            m_file.AppendSettling();
+            return result;
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    RemoveFile(log);
+    return result;
 }
 
 } // namespace velt::detail

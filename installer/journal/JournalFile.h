@@ -1,16 +1,24 @@
-// The journal of a run on disk: one line per change, written before the change is made, so a
-// run that the process did not survive can be taken back by the next one. A line cut short by
-// the end of the process is ignored: its change was never begun.
+// The journal of a run on disk: a heading that names the run's procedure and directories, then
+// one line per change, each written and on the disk before the change is made, so a run that
+// the process (or the machine) did not survive can be taken back by the next one. Every line
+// carries a checksum of its own text: a line cut short, filled with zeros by a power cut or
+// otherwise garbled ends what is read, as its change was never begun.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/Change.h"
+#include "journal/JournalPlaces.h"
+#include "platform/DurableFiles.h"
+#include "velt/Installer.h"
 
 namespace velt::detail
 {
@@ -18,21 +26,38 @@ namespace velt::detail
 // What a journal file says.
 struct JournalContent
 {
+    // Nothing for a journal of an earlier version, whose heading named no directories.
+    std::optional<RunPlaces> places;
     std::vector<Change> changes;
     // Positions in `changes` that were taken back already.
     std::set<std::size_t> undone;
     // The run had succeeded and was removing what it set aside.
     bool settling = false;
+    // The bytes up to the end of the last line that was read whole; what follows is cut away
+    // before the journal is continued.
+    std::size_t wholeLength = 0;
+    // Lines of this version carry checksums.
+    bool checksummed = true;
+};
+
+// A journal whose heading cannot be read, or with a line that is whole but makes no sense.
+class UnreadableJournal : public InstallError
+{
+public:
+    using InstallError::InstallError;
 };
 
 class JournalFile
 {
 public:
-    // The file is created with the first line written.
-    explicit JournalFile(std::filesystem::path file);
+    // A new run's journal; the file is created with its heading and first line.
+    JournalFile(std::filesystem::path file, RunPlaces places);
+    ~JournalFile();
+    JournalFile(JournalFile&&) noexcept;
+    JournalFile& operator=(JournalFile&&) noexcept;
 
     const std::filesystem::path& Path() const { return m_file; }
-    // True once this run has written a line.
+    // True once the file holds this run's heading (or an earlier run's).
     bool Started() const { return m_started; }
 
     void AppendChange(const Change& change);
@@ -43,24 +68,36 @@ public:
     // Closes and removes the file; nothing when it is not there.
     void Remove();
 
-    // Reads a journal that an earlier run left; later lines go on after what it holds. Throws
-    // InstallError for a file that is not a journal.
+    // Reads a journal that an earlier run left. Throws UnreadableJournal for a file that is not
+    // a journal, std::filesystem::filesystem_error for one that cannot be read.
     static JournalContent Read(const std::filesystem::path& file);
-    static JournalFile Continue(std::filesystem::path file);
+    // The same for the file's bytes.
+    static JournalContent Parse(std::string_view text);
+    // The text of a journal that says `content`, as a run would have written it.
+    static std::string Text(const JournalContent& content);
+    // Later lines go on after the last whole line of what the file holds.
+    static JournalFile Continue(std::filesystem::path file, const JournalContent& content);
 
 private:
     void AppendLine(const std::string& line);
     void Close();
 
     std::filesystem::path m_file;
+    RunPlaces m_places;
     bool m_started = false;
-    // Kept open from the first line on: a run writes a line for every file it moves, and
-    // opening the file for each would cost more than the move itself. Each line is flushed
-    // whole before its change is made.
-    std::ofstream m_stream;
+    bool m_checksummed = true;
+    // Where a continued journal is cut back to before its first new line.
+    std::optional<std::size_t> m_cutAt;
+    // Kept open from the first line on: opening the file for each line would cost more than
+    // the change it records.
+    std::unique_ptr<platform::AppendOnlyFile> m_stream;
 };
 
-// The journal's own name, in each of the folders a run keeps it in.
+// A line as the journal holds it: the text, the checksum of the text, a line break.
+std::string JournalLine(std::string_view text);
+
+// The journal's own name, and the lock file's beside it.
 extern const std::filesystem::path JournalFileName;
+extern const std::filesystem::path LockFileName;
 
 } // namespace velt::detail

@@ -4,6 +4,10 @@
 #include <system_error>
 #include <utility>
 
+#include "checks/RunRefused.h"
+#include "files/EntryKinds.h"
+#include "files/FileChanges.h"
+#include "platform/testing/ChangeGate.h"
 
 namespace fs = std::filesystem;
 
@@ -17,86 +21,275 @@ bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
 // A place whose status query is refused (a name too long, a folder without permission) holds
 // no journal that could be read or written; the run's own steps report such a place.
-bool Exists(const fs::path& entry)
-{
-    std::error_code refused;
-    return fs::exists(fs::symlink_status(entry, refused));
-}
-
 bool IsFolder(const fs::path& entry)
 {
     std::error_code refused;
     return fs::is_directory(fs::status(entry, refused));
 }
 
-void PutRightInterruptedRun(const fs::path& file, InstallLog& log)
+std::string Quoted(const fs::path& path) { return "\"" + LogPath(path) + "\""; }
+
+std::string KindText(EntryKind kind)
 {
-    ChangeJournal journal = ChangeJournal::Resume(file);
+    switch (kind)
+    {
+    case EntryKind::Directory: return "a folder";
+    case EntryKind::Link: return "a link";
+    default: return "something that is not a file";
+    }
+}
+
+// The first name beside the journal that names nothing: "<journal>.rejected", then ".1", ...
+fs::path RejectedName(const fs::path& file)
+{
+    fs::path candidate = file;
+    candidate += ".rejected";
+    for (unsigned number = 1; EntryExists(candidate); ++number)
+    {
+        candidate = file;
+        candidate += ".rejected." + std::to_string(number);
+    }
+    return candidate;
+}
+
+// Counts the changes to the disk that pass while it lives (the journal's own lines aside), and
+// lets each on to the gate that was in place.
+class ChangeCounter : public platform::ChangeGate
+{
+public:
+    std::size_t Count() const { return m_count; }
+
+    void BeforeChange(platform::ChangeKind kind, const fs::path& entry,
+                      const fs::path& second) override
+    {
+        m_next.BeforeChange(kind, entry, second);
+        if (kind != platform::ChangeKind::Journal)
+            ++m_count;
+    }
+
+private:
+    platform::ChangeGate& m_next = platform::Gate();
+    std::size_t m_count = 0;
+    platform::ScopedOverride<platform::ChangeGate> m_override{*this};
+};
+
+constexpr const char* AnotherRun = "Another run of the installer is working on these folders";
+
+} // namespace
+
+RunJournal::RunJournal(fs::path packageDir, fs::path installDir, fs::path documentsDir,
+                       InstallFlags flags, Procedure procedure)
+    : m_packageDir(std::move(packageDir)), m_installDir(std::move(installDir)),
+      m_documentsDir(std::move(documentsDir)), m_flags(flags), m_procedure(procedure)
+{
+}
+
+RunPlaces RunJournal::Places() const
+{
+    return {m_procedure, m_packageDir, m_installDir, m_documentsDir};
+}
+
+std::optional<fs::path> RunJournal::JournalHome() const
+{
+    for (const fs::path& place : {m_documentsDir, m_installDir / GameBinDir})
+        if (!place.empty() && place.is_absolute() && IsFolder(place))
+            return NormalPath(place);
+    return std::nullopt;
+}
+
+void RunJournal::Begin(InstallLog& log)
+{
+    const std::optional<fs::path> home = JournalHome();
+    if (home)
+    {
+        try
+        {
+            m_lock = platform::TryLockRun(*home / LockFileName);
+            if (!m_lock)
+            {
+                log.Error(AnotherRun, ". Wait until it has finished, then run the installer "
+                          "again. Nothing was changed.");
+                throw RunRefused(AnotherRun);
+            }
+        }
+        catch (const fs::filesystem_error& failure)
+        {
+            // A simulation changes nothing, so it needs no lock where none can be taken.
+            if (!Simulating(m_flags))
+            {
+                log.Error("Unable to take the installer's lock \"",
+                          LogPath(*home / LockFileName), "\" (", LogText(failure.what()),
+                          "). Make sure the folder is writable, then run the installer again. "
+                          "Nothing was changed.");
+                throw RunRefused("Unable to take the installer's lock");
+            }
+        }
+    }
+
+    // Beside the targets only: never the package folder or the working directory, which a
+    // downloaded archive fills.
+    std::vector<fs::path> places;
+    for (const fs::path& place : {m_documentsDir, m_installDir / GameBinDir})
+        if (place.is_absolute() && IsFolder(place) &&
+            (places.empty() || !SamePath(places.front(), place)))
+            places.push_back(NormalPath(place));
+    for (const fs::path& place : places)
+        if (KindOf(place / JournalFileName) != EntryKind::Missing)
+            PutRight(place / JournalFileName, log);
+    if (Simulating(m_flags))
+        return;
+
+    if (!home)
+    {
+        log.Error("Neither \"", LogPath(m_documentsDir), "\" nor \"",
+                  LogPath(m_installDir / GameBinDir),
+                  "\" is a folder, so the installer has nowhere to keep its journal. Check the "
+                  "game's directories, then run the installer again. Nothing was changed.");
+        throw RunRefused("No folder to keep the installer's journal in");
+    }
+    const fs::path file = *home / JournalFileName;
+    if (const EntryKind kind = KindOf(file); kind != EntryKind::Missing)
+    {
+        log.Error("The installer keeps its journal at \"", LogPath(file), "\", but ",
+                  KindText(kind), " is there. Move it elsewhere, then run the installer again. "
+                  "Nothing was changed.");
+        throw RunRefused("The installer's journal cannot be written");
+    }
+    m_journal.emplace(file, Places());
+    if (!m_leftovers.empty())
+        m_journal->InheritLeftovers(m_leftovers);
+}
+
+void RunJournal::Reject(const fs::path& file, const std::string& reason, InstallLog& log)
+{
+    if (Simulating(m_flags))
+    {
+        log.Warning("The installer's journal ", Quoted(file), " cannot be used: ", reason,
+                    ". A real run keeps it aside and stops.");
+        throw RunRefused("The installer's journal cannot be used");
+    }
+    const fs::path rejected = RejectedName(file);
+    GatedRename(file, rejected);
+    log.Error("The installer's journal ", Quoted(file), " was not acted on: ", reason,
+              ". It is kept as ", Quoted(rejected),
+              " for a support request. Check that the game's folders hold what you expect, "
+              "then run the installer again. Nothing was changed.");
+    throw RunRefused("The installer's journal cannot be used");
+}
+
+void RunJournal::PutRight(const fs::path& file, InstallLog& log)
+{
+    if (const EntryKind kind = KindOf(file); kind != EntryKind::File)
+    {
+        const std::string text = "The installer keeps its journal at " + Quoted(file) +
+                                 ", but " + KindText(kind) +
+                                 " is there. Move it elsewhere, then run the installer again.";
+        if (Simulating(m_flags))
+        {
+            log.Warning(text);
+            return;
+        }
+        log.Error(text, " Nothing was changed.");
+        throw RunRefused("The installer's journal cannot be read");
+    }
+
+    JournalContent content;
+    try
+    {
+        content = JournalFile::Read(file);
+    }
+    catch (const UnreadableJournal& unreadable)
+    {
+        Reject(file, std::string("it cannot be read, as ") + unreadable.what(), log);
+    }
+    // A journal of the first version named no directories: it may only act on this run's.
+    RunPlaces recorded = content.places.value_or(RunPlaces{std::nullopt, m_packageDir,
+                                                           m_installDir, m_documentsDir});
+    if (!SamePath(recorded.gameDir, m_installDir) ||
+        !SamePath(recorded.documentsDir, m_documentsDir))
+    {
+        const std::string text =
+            "The installer's journal " + Quoted(file) +
+            " is from an interrupted run on other directories: the game in " +
+            Quoted(recorded.gameDir) + " and its documents in " + Quoted(recorded.documentsDir) +
+            ". Run the installer on those directories to put it right, or, if they are no longer "
+            "used, move the journal elsewhere.";
+        if (Simulating(m_flags))
+        {
+            log.Warning(text);
+            return;
+        }
+        log.Error(text, " Nothing was changed.");
+        throw RunRefused("The installer's journal is from a run on other directories");
+    }
+    for (const Change& change : content.changes)
+        if (const std::optional<fs::path> foreign = ForeignPath(recorded, change))
+            Reject(file,
+                   "it names " + Quoted(*foreign) + ", which is not a place the installer changes",
+                   log);
+    // Putting back an installation moves files into its package folder: that must be the one
+    // this run knows, never one the journal chose.
+    if (!content.settling && recorded.procedure != Procedure::Uninstallation &&
+        content.undone.size() < content.changes.size() &&
+        !SamePath(recorded.packageDir, m_packageDir))
+    {
+        const std::string text =
+            "The installer's journal " + Quoted(file) +
+            " is from an interrupted installation from the VELT package folder " +
+            Quoted(recorded.packageDir) +
+            ", and putting back what it changed needs that folder. Start the installer from " +
+            Quoted(recorded.packageDir) +
+            " (unpack the VELT package there again if it is gone); or, to keep the game as it "
+            "is, move the journal elsewhere.";
+        if (Simulating(m_flags))
+        {
+            log.Warning(text);
+            return;
+        }
+        log.Error(text, " Nothing was changed.");
+        throw RunRefused("The installer's journal is from a run with another package folder");
+    }
+
+    if (Simulating(m_flags))
+    {
+        log.Warning("An earlier run of the installer did not finish; its journal \"",
+                    LogPath(file), "\" says what a real run puts back first.");
+        return;
+    }
+
+    ChangeJournal journal = ChangeJournal::Resume(file, std::move(content));
     if (journal.IsSettling())
     {
         log.Warning("An earlier run of the installer was interrupted after it had succeeded; "
                     "removing what it set aside, as its journal \"",
                     LogPath(file), "\" says...");
-        journal.FinishSettling(log);
+        const ChangeCounter changes;
+        const std::vector<fs::path> left = journal.FinishSettling(log);
+        m_recoveryChangedDisk = m_recoveryChangedDisk || changes.Count() != 0;
+        m_leftovers.insert(m_leftovers.end(), left.begin(), left.end());
         log.Info("The interrupted run is complete now.");
         return;
     }
     log.Warning("An earlier run of the installer did not finish; putting back what it "
                 "changed, as its journal \"",
                 LogPath(file), "\" says...");
-    if (!journal.TakeBack(log))
-        throw InstallError("Unable to put back everything an interrupted run changed");
+    const ChangeCounter changes;
+    const ChangeJournal::TakeBackResult result = journal.TakeBack(log);
+    m_recoveryChangedDisk = m_recoveryChangedDisk || changes.Count() != 0;
+    if (!result.complete)
+    {
+        log.Error("Not everything the interrupted run changed could be put back. Do what the "
+                  "lines above say, then run the installer again: its journal \"",
+                  LogPath(file), "\" keeps what is left to do.");
+        throw RunRefused("Unable to put back everything an interrupted run changed");
+    }
     log.Info("Everything the interrupted run changed is put back.");
-}
-
-} // namespace
-
-RunJournal::RunJournal(fs::path installDir, fs::path documentsDir, InstallFlags flags,
-                       Procedure procedure)
-    : m_installDir(std::move(installDir)), m_documentsDir(std::move(documentsDir)),
-      m_flags(flags), m_procedure(procedure)
-{
-}
-
-std::vector<fs::path> RunJournal::JournalPlaces() const
-{
-    // Beside the targets: the documents folder holds two of them and the options file, the
-    // game's executable folder the third. The package folder serves a run whose targets do
-    // not exist yet, and it is where the player starts the next run from.
-    std::vector<fs::path> places{m_documentsDir, m_installDir / GameBinDir, fs::current_path()};
-    for (fs::path& place : places)
-        if (!place.has_filename() && place.has_parent_path())
-            place = place.parent_path();
-    return places;
-}
-
-void RunJournal::Begin(InstallLog& log)
-{
-    const std::vector<fs::path> places = JournalPlaces();
-    for (const fs::path& place : places)
+    // Kept only for what an earlier run could not remove: this run takes that over.
+    if (KindOf(file) != EntryKind::Missing)
     {
-        const fs::path file = place / JournalFileName;
-        if (!Exists(file))
-            continue;
-        if (Simulating(m_flags))
-            log.Warning("An earlier run of the installer did not finish; its journal \"",
-                        LogPath(file), "\" says what a real run puts back first.");
-        else
-            PutRightInterruptedRun(file, log);
+        const std::vector<fs::path> left = journal.FinishSettling(log);
+        m_leftovers.insert(m_leftovers.end(), left.begin(), left.end());
     }
-    if (Simulating(m_flags))
-        return;
-
-    fs::path home = places.back();
-    for (const fs::path& place : places)
-    {
-        if (IsFolder(place))
-        {
-            home = place;
-            break;
-        }
-    }
-    m_journal.emplace(home / JournalFileName);
 }
 
 void RunJournal::Settle(InstallLog& log)
@@ -107,9 +300,13 @@ void RunJournal::Settle(InstallLog& log)
 
 void RunJournal::TakeBack(InstallLog& log)
 {
-    if (!m_journal || !m_journal->HasChanges())
+    if (!m_journal)
         return;
-    if (m_journal->TakeBack(log))
+    const bool changed = m_journal->HasChanges();
+    const ChangeJournal::TakeBackResult result = m_journal->TakeBack(log);
+    if (!changed)
+        return;
+    if (result.complete)
     {
         log.Info(m_procedure == Procedure::Installation
                      ? "Everything is as it was before the installation."
@@ -123,3 +320,21 @@ void RunJournal::TakeBack(InstallLog& log)
 }
 
 } // namespace velt::detail
+
+bool IsAnotherRunWorking(const fs::path& installDir, const fs::path& documentsDir)
+{
+    const velt::detail::RunJournal probe({}, installDir, documentsDir, Simulate,
+                                          velt::detail::Procedure::Installation);
+    const std::optional<fs::path> home = probe.JournalHome();
+    if (!home)
+        return false;
+    try
+    {
+        return velt::platform::TryLockRun(*home / velt::detail::LockFileName) == nullptr;
+    }
+    catch (const fs::filesystem_error&)
+    {
+        // A place where no lock can be taken holds none either; the run itself says why.
+        return false;
+    }
+}

@@ -77,3 +77,8 @@ std::string LogPath(const fs::path& path)
 {
     return velt::detail::EscapeHtml(LenientUtf8(path.native()));
 }
+
+std::string LogText(std::string_view text)
+{
+    return velt::detail::EscapeHtml(velt::detail::ValidUtf8(text));
+}

@@ -19,6 +19,10 @@ constexpr std::uint32_t PeSignature = 0x00004550; // "PE\0\0"
 constexpr std::uint16_t MachineAmd64 = 0x8664;
 constexpr std::uint16_t OptionalHeaderPe32Plus = 0x20b;
 constexpr std::uint16_t CharacteristicDll = 0x2000;
+constexpr std::uint16_t CharacteristicExecutableImage = 0x0002;
+// The fixed part of a PE32+ optional header, up to and including NumberOfRvaAndSizes: what the
+// loader reads of every 64-bit image before its data directories.
+constexpr std::size_t OptionalHeaderPe32PlusFixedSize = 112;
 
 // The DOS header is 64 bytes; its last field is the offset of the NT headers (e_lfanew).
 constexpr std::size_t DosHeaderSize = 64;
@@ -93,13 +97,14 @@ std::uint32_t CheckPeImage(const fs::path& file)
     // before it are a cut-short image, whatever the fields read so far say.
     const unsigned char* nt = ntHeaders->data();
     const std::uint64_t optionalHeaderSize = Little16(nt + SizeOfOptionalHeaderAt);
-    if (optionalHeaderSize < OptionalHeaderMagicSize ||
+    if (optionalHeaderSize < OptionalHeaderPe32PlusFixedSize ||
         std::uint64_t{ntHeadersOffset} + OptionalHeaderAt + optionalHeaderSize > fileSize)
         return ErrorBadImageFormat;
 
     const bool valid = Little32(nt) == PeSignature && Little16(nt + MachineAt) == MachineAmd64 &&
                        Little16(nt + OptionalHeaderAt) == OptionalHeaderPe32Plus &&
-                       (Little16(nt + CharacteristicsAt) & CharacteristicDll) != 0;
+                       (Little16(nt + CharacteristicsAt) & CharacteristicDll) != 0 &&
+                       (Little16(nt + CharacteristicsAt) & CharacteristicExecutableImage) != 0;
     return valid ? 0 : ErrorBadImageFormat;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 
 #include "files/FileOperations.h"
 #include "steps/RecordedSteps.h"
@@ -25,9 +26,42 @@ const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }
 void ReportFailure(InstallLog& log, const std::exception& failure, bool installDirValid,
                    bool documentsDirValid)
 {
-    log.Error("Installer failed!: ", failure.what());
+    log.Error("Installer failed!: ", LogText(failure.what()));
     log.Info("Further Information: Install Dir Valid? ", YesNo(installDirValid),
              ". Docs Dir Valid? ", YesNo(documentsDirValid), ".");
+}
+
+// The steps that change the disk, in the order the log tells them.
+void InstallSteps(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
+                  InstallLog& log, velt::detail::ChangeRecorder* recorder)
+{
+    const fs::path veltDocumentsDir = documentsDir / DocumentsFolderName;
+    const fs::path modsDir = documentsDir / "Mods";
+
+    // Taken from the earlier installation before the package's folder replaces the file.
+    log.Info("Backing up Settings.ini file if it exists...");
+    velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, recorder);
+
+    const fs::path gameBinDir = installDir / GameBinDir;
+    log.Info("Installing DLL and related files...");
+    velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log, recorder);
+    velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, recorder);
+
+    log.Info("Installing VELT documents files...");
+    velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
+                              recorder);
+    velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log, recorder);
+
+    // The mod folder is replaced as a whole, so no file of an older version lingers in it.
+    log.Info("Installing Sims 4 mod files...");
+    log.Info("Removing old VELT mod...");
+    if (EntryExists(modsDir / ModFolderName))
+        velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, recorder);
+    log.Info("Installing new VELT mod...");
+    velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log, recorder);
+
+    log.Info("Modifying Sims 4 Options.ini file...");
+    velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log, recorder);
 }
 
 } // namespace
@@ -49,16 +83,12 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     // Read only by the failure report; a directory not tested yet reads as invalid there.
     bool installDirValid = false;
     bool documentsDirValid = false;
-    velt::detail::RunJournal journal(installDir, documentsDir, flags,
-                                     velt::detail::RunJournal::Procedure::Installation);
+    std::optional<velt::detail::RunJournal> journal;
     try
     {
         log.Info("Using VELT Install Library, built on ", BuildDate);
 
-        // Before anything changes, the leftovers of an interrupted run included.
-        velt::detail::RefuseWhileGameRuns(flags, log);
-        journal.Begin(log);
-
+        // Looked at first, so that a run refused before any change reports them as they are.
         installDirValid = IsValidGameInstallDir(installDir);
         if (!installDirValid)
             log.Warning("Specified Sims 4 installation directory does not appear to be valid");
@@ -66,71 +96,64 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
         if (!documentsDirValid)
             log.Warning("Specified Sims 4 documents directory does not appear to be valid.");
 
-        log.Info("Checking system for requisite libraries...");
-        if (!CheckRequisiteLibraries(installDir, log))
-            throw InstallError("Requisite library missing");
-        log.Info("Looks like all the libraries we need are there. Proceeding...");
+        // Before anything changes, the leftovers of an interrupted run included.
+        velt::detail::RefuseWhileGameRuns(flags, log);
+        journal.emplace(PackageDir(), installDir, documentsDir, flags,
+                        velt::detail::RunJournal::Procedure::Installation);
+        try
+        {
+            journal->Begin(log);
 
-        // The package and the directories are checked whole before the disk is touched; what
-        // they hold also tells how much work the run has ahead.
-        const fs::path modsDir = documentsDir / "Mods";
-        const std::size_t moveUnits =
-            velt::detail::CheckPackage(PackageDir(), installDir, documentsDir, log);
-        const std::size_t deleteUnits = EntryExists(modsDir / ModFolderName)
-                                            ? velt::detail::CountDeleteUnits(modsDir / ModFolderName)
-                                            : 0;
-        // One unit more for the steps after the last move.
-        const std::size_t progressTotal = moveUnits + deleteUnits + 1;
-        log.SetProgressTotal(progressTotal);
+            log.Info("Checking system for requisite libraries...");
+            if (!CheckRequisiteLibraries(installDir, log))
+                throw velt::detail::RunRefused("Requisite library missing");
+            log.Info("Looks like all the libraries we need are there. Proceeding...");
 
-        // The last check before the disk is touched.
-        log.Info("Testing VELT DLL...");
-        if (!TestLoadLibrary(log, PackageDir() / ProxyLibraryName))
-            throw InstallError("Unable to load the VELT DLL");
+            // The package and the directories are checked whole before the disk is touched;
+            // what they hold also tells how much work the run has ahead.
+            const fs::path modsDir = documentsDir / "Mods";
+            const std::size_t moveUnits =
+                velt::detail::CheckPackage(PackageDir(), installDir, documentsDir, log);
+            const std::size_t deleteUnits =
+                EntryExists(modsDir / ModFolderName)
+                    ? velt::detail::CountDeleteUnits(modsDir / ModFolderName)
+                    : 0;
+            // One unit more for the steps after the last move.
+            const std::size_t progressTotal = moveUnits + deleteUnits + 1;
+            log.SetProgressTotal(progressTotal);
 
-        // Taken from the earlier installation before the package's folder replaces the file.
-        log.Info("Backing up Settings.ini file if it exists...");
-        velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, journal.Recorder());
+            // The last check before the disk is touched.
+            log.Info("Testing VELT DLL...");
+            if (!TestLoadLibrary(log, PackageDir() / ProxyLibraryName))
+                throw velt::detail::RunRefused("Unable to load the VELT DLL");
 
-        const fs::path gameBinDir = installDir / GameBinDir;
-        log.Info("Installing DLL and related files...");
-        velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log,
-                                  journal.Recorder());
-        velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, journal.Recorder());
+            InstallSteps(installDir, documentsDir, flags, log, journal->Recorder());
 
-        log.Info("Installing VELT documents files...");
-        velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
-                                  journal.Recorder());
-        velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log,
-                                           journal.Recorder());
-
-        // The mod folder is replaced as a whole, so no file of an older version lingers in it.
-        log.Info("Installing Sims 4 mod files...");
-        log.Info("Removing old VELT mod...");
-        if (EntryExists(modsDir / ModFolderName))
-            velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, journal.Recorder());
-        log.Info("Installing new VELT mod...");
-        velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log,
-                                  journal.Recorder());
-
-        log.Info("Modifying Sims 4 Options.ini file...");
-        velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log,
-                                          journal.Recorder());
-
-        log.Info("Mod installed successfully.");
-        // Only now is what the run replaced or removed destroyed.
-        journal.Settle(log);
-        velt::detail::CompleteProgress(log, progressTotal);
+            log.Info("Mod installed successfully.");
+            // Only now is what the run replaced or removed destroyed.
+            journal->Settle(log);
+            velt::detail::CompleteProgress(log, progressTotal);
+        }
+        catch (const velt::detail::RunRefused& refusal)
+        {
+            // Putting right an interrupted run changed the disk: this is no refusal any more.
+            if (journal->RecoveryChangedDisk())
+                throw InstallError(velt::detail::AfterRecovery(refusal));
+            throw;
+        }
     }
     catch (const velt::detail::RunRefused& refusal)
     {
         ReportFailure(log, refusal, installDirValid, documentsDirValid);
+        if (journal)
+            journal->TakeBack(log);
         return RunOutcome::Refused;
     }
     catch (const std::exception& failure)
     {
         ReportFailure(log, failure, installDirValid, documentsDirValid);
-        journal.TakeBack(log);
+        if (journal)
+            journal->TakeBack(log);
         return RunOutcome::Failed;
     }
 

@@ -35,6 +35,20 @@ bool RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log
     return true;
 }
 
+// The folder an uninstallation was started from: putting back an interrupted installation
+// moves files into it, and only when it is the folder that installation came from.
+fs::path CurrentPackageDir()
+{
+    try
+    {
+        return PackageDir();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
 } // namespace
 
 void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
@@ -44,10 +58,20 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
     // A relative directory would resolve inside the working directory, wherever that is.
     velt::detail::RequireAbsoluteDirectories(installDir, documentsDir, log);
     // Before anything changes, the leftovers of an interrupted run included.
-    velt::detail::RunJournal journal(installDir, documentsDir, flags,
+    velt::detail::RunJournal journal(CurrentPackageDir(), installDir, documentsDir, flags,
                                      velt::detail::RunJournal::Procedure::Uninstallation);
     velt::detail::RefuseWhileGameRuns(flags, log);
-    journal.Begin(log);
+    try
+    {
+        journal.Begin(log);
+    }
+    catch (const velt::detail::RunRefused& refusal)
+    {
+        // Putting right an interrupted run changed the disk: this is no refusal any more.
+        if (journal.RecoveryChangedDisk())
+            throw InstallError(velt::detail::AfterRecovery(refusal));
+        throw;
+    }
 
     const std::array<fs::path, 3> targets{installDir / GameBinDir / ProxyLibraryName,
                                           documentsDir / "Mods" / ModFolderName,
@@ -71,7 +95,9 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
         {
             log.Error(NotFound, ". Check that the installation and documents directories are "
                                 "the ones VELT was installed into.");
-            throw InstallError(NotFound);
+            if (journal.RecoveryChangedDisk())
+                throw InstallError(NotFound);
+            throw velt::detail::RunRefused(NotFound);
         }
         // All three are out of the way: now they are deleted. What cannot be is left with a
         // warning; VELT is uninstalled all the same.
@@ -99,12 +125,12 @@ RunOutcome RunUninstall(const fs::path& installDir, const fs::path& documentsDir
     }
     catch (const velt::detail::RunRefused& refusal)
     {
-        log.Error("Uninstaller failed!: ", refusal.what());
+        log.Error("Uninstaller failed!: ", LogText(refusal.what()));
         return RunOutcome::Refused;
     }
     catch (const std::exception& failure)
     {
-        log.Error("Uninstaller failed!: ", failure.what());
+        log.Error("Uninstaller failed!: ", LogText(failure.what()));
         return RunOutcome::Failed;
     }
     return RunOutcome::Completed;

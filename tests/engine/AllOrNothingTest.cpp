@@ -607,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunOutcome::Refused,
                     {InfoLine("Using VELT Install Library, built on " + std::string(__DATE__)),
                      RefusedForTheGame, ErrorLine("Installer failed!: The Sims 4 is running"),
-                     InfoLine("Further Information: Install Dir Valid? No. Docs Dir Valid? No.")}},
+                     InfoLine("Further Information: Install Dir Valid? Yes. Docs Dir Valid? Yes.")}},
         GameRunning{"RealUninstallation", Procedure::Uninstall, 0, RunOutcome::Refused,
                     {InfoLine("Uninstalling VELT..."), RefusedForTheGame,
                      ErrorLine("Uninstaller failed!: The Sims 4 is running")}},

@@ -184,6 +184,79 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
                     "package to a writable folder (not a read-only drive or disc) and start "
                     "the installer from there.";
          }},
+        // A file would replace a folder of the player's and all it holds, a folder cannot go
+        // where a file is.
+        {"a package file where the player has a folder",
+         [](PackageCheckTest& t) {
+             t.tree.Write("package/VELT/Presets", "a file");
+             t.tree.Write("Documents/VELT/Presets/mine.ini", "the player's preset");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT/Presets") + " in the VELT package is a file, but " +
+                    Quoted(t.documentsDir / "VELT/Presets") +
+                    " is a folder: installing would replace one with the other. Move " +
+                    Quoted(t.documentsDir / "VELT/Presets") +
+                    " elsewhere, then start the installer again.";
+         }},
+        {"a package folder where the player has a file",
+         [](PackageCheckTest& t) {
+             fs::remove(t.package / "VELT/Settings.ini");
+             t.tree.Write("package/VELT/Settings.ini/inside.ini", "a folder");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT/Settings.ini") +
+                    " in the VELT package is a folder, but " +
+                    Quoted(t.documentsDir / "VELT/Settings.ini") +
+                    " is a file: installing would replace one with the other. Move " +
+                    Quoted(t.documentsDir / "VELT/Settings.ini") +
+                    " elsewhere, then start the installer again.";
+         }},
+        {"the library where the game has a folder",
+         [](PackageCheckTest& t) {
+             t.tree.MakeDir("The Sims 4/Game/Bin/d3d11.dll");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "d3d11.dll") + " in the VELT package is a file, but " +
+                    Quoted(t.installDir / "Game/Bin/d3d11.dll") +
+                    " is a folder: installing would replace one with the other. Move " +
+                    Quoted(t.installDir / "Game/Bin/d3d11.dll") +
+                    " elsewhere, then start the installer again.";
+         }},
+        // Names the installer gives its own entries: one in the package would be taken for
+        // one of them.
+        {"a set-aside name in VELT Mod",
+         [](PackageCheckTest& t) {
+             t.tree.Write("package/VELT Mod/Shaders/velt.package.velt-aside-0", "new mod");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT Mod/Shaders/velt.package.velt-aside-0") +
+                    " in the VELT package has a name the installer keeps for its own files. " +
+                    UnpackAgain;
+         }},
+        {"a journal's name in VELT",
+         [](PackageCheckTest& t) {
+             t.tree.Write("package/VELT/VELT.velt-journal", "not a journal");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT/VELT.velt-journal") +
+                    " in the VELT package has a name the installer keeps for its own files. " +
+                    UnpackAgain;
+         }},
+        {"a recovered name in VELT",
+         [](PackageCheckTest& t) {
+             t.tree.Write("package/VELT/Settings.ini.velt-recovered-12", "settings");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT/Settings.ini.velt-recovered-12") +
+                    " in the VELT package has a name the installer keeps for its own files. " +
+                    UnpackAgain;
+         }},
     };
     for (const BrokenPackage& c : cases)
     {
@@ -196,6 +269,8 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
             tree.Write("package/VELT/Settings.ini", "new settings");
             tree.Write("package/VELT Mod/Shaders/velt.package", "new mod");
             platform.fileSystem.readOnlyFolders.clear();
+            fs::remove_all(documentsDir / "VELT" / "Presets");
+            fs::remove_all(installDir / "Game" / "Bin" / "d3d11.dll");
             // Pipes and links cannot be made by a test on Windows.
             if (!c.breakIt(*this))
             {

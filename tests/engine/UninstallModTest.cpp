@@ -153,7 +153,7 @@ protected:
 
 // None of the three where the directories say is no uninstallation that worked: VELT may be
 // installed elsewhere. The run fails after passing over each target, real or simulated.
-TEST_F(UninstallModTest, NothingInstalledInTheseDirectoriesIsAFailure)
+TEST_F(UninstallModTest, NothingInstalledInTheseDirectoriesIsRefusedWithNothingChanged)
 {
     const Lines expected{Start,
                          NothingToRemove(proxyLibrary),
@@ -180,7 +180,7 @@ TEST_F(UninstallModTest, NothingInstalledInTheseDirectoriesIsAFailure)
         {
             LogCapture run;
             EXPECT_EQ(RunUninstall(installDir, documentsDir, flags, run.Log()),
-                      RunOutcome::Failed);
+                      RunOutcome::Refused);
             EXPECT_EQ(run.Lines(),
                       Concat({expected, {ErrorLine("Uninstaller failed!: VELT was not found in "
                                                    "these directories")}}));

@@ -45,6 +45,9 @@ std::filesystem::path PathFromText(std::string_view utf8);
 // A path as it enters a log line: its UTF-8 text with every sequence that is not valid UTF-8
 // replaced by U+FFFD, and escaped as HTML text, so a file name never reads as markup.
 std::string LogPath(const std::filesystem::path& path);
+// Plain text, such as an exception's message, as it enters a log line: valid UTF-8 and escaped
+// as HTML text, so it never reads as markup.
+std::string LogText(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // The installation log.
@@ -234,6 +237,10 @@ bool CheckRequisiteLibraries(const std::filesystem::path& installDir, InstallLog
 // True while The Sims 4 runs. The game then holds VELT's files open, and they can be neither
 // replaced nor removed.
 bool IsGameRunning();
+// True while another run of the installer works on these directories: a run started now would
+// be refused.
+bool IsAnotherRunWorking(const std::filesystem::path& installDir,
+                         const std::filesystem::path& documentsDir);
 
 // ---------------------------------------------------------------------------------------------
 // Settings files and download unblocking.
