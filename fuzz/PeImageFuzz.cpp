@@ -1,6 +1,7 @@
 // The image check on any bytes. The promise: it never crashes or hangs, answers 0 or 193 for a
-// file that is there, and accepts only when every header field it relies on, and the whole
-// optional header the file header declares, lies within the file.
+// file that is there, and accepts only an executable 64-bit x86 DLL whose header fields, and
+// the whole optional header the file header declares (at least its 112-byte fixed part), lie
+// within the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +30,12 @@ std::string JudgeAccepted(const std::uint8_t* data, std::size_t size)
     if (nt + 24 > size)
         return "accepted with the file header outside the file";
     const std::uint64_t optionalSize = Little(data + nt + 20, 2);
-    if (optionalSize < 2 || nt + 24 + optionalSize > size)
-        return "accepted headers that end before the optional header they declare";
+    if (optionalSize < 112 || nt + 24 + optionalSize > size)
+        return "accepted an optional header shorter than a 64-bit one, or one that ends past the "
+               "file";
     if (Little(data + nt, 4) != 0x4550 || Little(data + nt + 4, 2) != 0x8664 ||
-        Little(data + nt + 24, 2) != 0x20b || (Little(data + nt + 22, 2) & 0x2000) == 0)
+        Little(data + nt + 24, 2) != 0x20b || (Little(data + nt + 22, 2) & 0x2000) == 0 ||
+        (Little(data + nt + 22, 2) & 0x0002) == 0)
         return "accepted something that is no 64-bit x86 DLL";
     return "";
 }

@@ -1,5 +1,6 @@
 #include "DirectoryPage.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,27 @@ const char* const GameRunningMessage =
     "The Sims 4 is running.\n\nPlease close the game before you go on: while it runs, it keeps "
     "VELT's files open, and they can't be replaced or removed.\n\nClose The Sims 4, then click "
     "\"Retry\".";
+
+// Two runs on the same folders would take each other's files for leftovers; the engine would
+// refuse the second.
+const char* const AnotherRunCaption = "The installer is already running";
+const char* const AnotherRunMessage =
+    "Another run of the installer is working on these folders.\n\nWait until it has finished, "
+    "then click \"Retry\".";
+
+// Asks with Retry and Cancel while `busy` says so; false once the player cancels.
+bool WaitWhile(wxWindow& wizard, const std::function<bool()>& busy, const char* message,
+               const char* caption)
+{
+    while (busy())
+    {
+        wxMessageDialog box(&wizard, message, caption, wxOK | wxCANCEL | wxICON_WARNING);
+        box.SetOKCancelLabels("Retry", "Cancel");
+        if (box.ShowModal() != wxID_OK)
+            return false;
+    }
+    return true;
+}
 
 void Show(const Notice& notice)
 {
@@ -121,20 +143,19 @@ bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
     if (Ask(wizard, texts.confirmation) == wxID_NO)
         return false;
     // A simulated run changes nothing, so the game may stay open; the run's log says it runs.
-    return (flags & Simulate) != 0 || WaitForGameToClose(wizard);
+    if ((flags & Simulate) == 0 && !WaitForGameToClose(wizard))
+        return false;
+    // Not even a simulation runs beside another run: what it reports would be half of that.
+    const fs::path installDir = PathFromField(installDirField.GetValue());
+    const fs::path documentsDir = PathFromField(documentsDirField.GetValue());
+    return WaitWhile(
+        wizard, [&] { return IsAnotherRunWorking(installDir, documentsDir); }, AnotherRunMessage,
+        AnotherRunCaption);
 }
 
 bool WaitForGameToClose(wxWindow& wizard)
 {
-    while (IsGameRunning())
-    {
-        wxMessageDialog box(&wizard, GameRunningMessage, GameRunningCaption,
-                            wxOK | wxCANCEL | wxICON_WARNING);
-        box.SetOKCancelLabels("Retry", "Cancel");
-        if (box.ShowModal() != wxID_OK)
-            return false;
-    }
-    return true;
+    return WaitWhile(wizard, IsGameRunning, GameRunningMessage, GameRunningCaption);
 }
 
 void ChooseInstallDir(wxWindow& wizard, wxTextCtrl& field, const DirectoryPageTexts& texts)

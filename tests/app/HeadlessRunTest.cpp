@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
+#include <future>
 #include <map>
+#include <thread>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include <velt/Version.h>
 
 #include "ProgramRun.h"
+#include "platform/DurableFiles.h"
 #include "Sandbox.h"
 #include "UsageText.h"
 
@@ -255,50 +260,15 @@ TEST_F(HeadlessRun, ForceGoesOnWithoutDirect3D11)
 // ---------------------------------------------------------------------------------------------
 // Runs that fail, and runs that a check stops before anything changes.
 
-struct FailedCase
-{
-    const char* name;
-    // Removed from the sandbox before the run, relative to its root.
-    fs::path missing;
-    std::string failureReport;
-};
-
-void PrintTo(const FailedCase& failed, std::ostream* out) { *out << failed.name; }
-
-class FailedRun : public HeadlessRun, public testing::WithParamInterface<FailedCase>
-{
-};
-
-TEST_P(FailedRun, EndsWithStatus1AndTheLogsFailureReport)
-{
-    const FailedCase& failed = GetParam();
-    ASSERT_TRUE(fs::remove(sandbox.Root() / failed.missing));
-
-    const ProgramRun run = Run(Headless("install"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "");
-    const std::vector<std::string> lines = Lines(run.out);
-    ExpectOnlyLogLines(lines);
-    EXPECT_TRUE(HasLine(lines, failed.failureReport)) << run.out;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FailedRun,
-    testing::Values(FailedCase{"WithoutThePackagesLibrary",
-                               Sandbox::PackageFolder / "d3d11.dll",
-                               "error: Installer failed!: Unable to load the VELT DLL"},
-                    FailedCase{"WithoutASystemLibrary",
-                               "prefix/drive_c/windows/system32/kernel32.dll",
-                               "error: Installer failed!: Requisite library missing"}),
-    [](const testing::TestParamInfo<FailedCase>& info) { return std::string(info.param.name); });
-
 struct StoppedCase
 {
     const char* name;
     const char* mode;
-    enum class Machine { AsMade, WithoutDirect3D11, WithoutGame } machine;
+    enum class Machine { AsMade, WithoutDirect3D11, WithoutGame, Locked } machine;
     std::vector<std::string> options;
     std::string message;
+    // Removed from the sandbox before the run, relative to its root.
+    fs::path missing = {};
 };
 
 void PrintTo(const StoppedCase& stopped, std::ostream* out) { *out << stopped.name; }
@@ -314,6 +284,14 @@ TEST_P(StoppedRun, EndsWithStatus3AndItsMessageBeforeAnythingChanges)
         sandbox.RemoveDirect3D11();
     if (stopped.machine == StoppedCase::Machine::WithoutGame)
         sandbox.ForgetGame();
+    // Another run of the installer on the same folders.
+    std::unique_ptr<velt::platform::RunLock> otherRun;
+    if (stopped.machine == StoppedCase::Machine::Locked)
+        otherRun = velt::platform::TryLockRun(sandbox.DocumentsDir() / "VELT.velt-lock");
+    if (!stopped.missing.empty())
+    {
+        ASSERT_TRUE(fs::remove(sandbox.Root() / stopped.missing));
+    }
     std::vector<std::string> options;
     for (const std::string& option : stopped.options)
         options.push_back(WithRoot(option));
@@ -353,7 +331,23 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"Direct3D11Missing", "install", StoppedCase::Machine::WithoutDirect3D11,
                     {},
                     "error: Your system does not support Direct3D 11, which this version of VELT "
-                    "requires. Add --force to install anyway."}),
+                    "requires. Add --force to install anyway."},
+        // The checks before the first change.
+        StoppedCase{"WithoutThePackagesLibrary", "install", StoppedCase::Machine::AsMade, {},
+                    "error: Installer failed!: Unable to load the VELT DLL",
+                    Sandbox::PackageFolder / "d3d11.dll"},
+        StoppedCase{"WithoutASystemLibrary", "install", StoppedCase::Machine::AsMade, {},
+                    "error: Installer failed!: Requisite library missing",
+                    "prefix/drive_c/windows/system32/kernel32.dll"},
+        StoppedCase{"NothingToUninstall", "uninstall", StoppedCase::Machine::AsMade, {},
+                    "error: Uninstaller failed!: VELT was not found in these directories"},
+        StoppedCase{"AnotherRunInstalling", "install", StoppedCase::Machine::Locked, {},
+                    "error: Installer failed!: Another run of the installer is working on these "
+                    "folders"},
+        StoppedCase{"AnotherRunSimulating", "uninstall", StoppedCase::Machine::Locked,
+                    {"--simulate"},
+                    "error: Uninstaller failed!: Another run of the installer is working on "
+                    "these folders"}),
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -457,6 +451,72 @@ TEST_F(HeadlessRun, LogFileOfAStoppedRunHoldsWhyItStopped)
                   (sandbox.Root() / "nowhere").string() +
                   "\" does not exist. Give the right one with --game-dir.</b></font><br />\n"
                   "</body></html>\n");
+}
+
+// The log file was writable when the run began; a script that asked for it must not take the
+// run for a success without it.
+TEST_F(HeadlessRun, ALogFileThatCannotBeWrittenAtTheEndFailsTheRun)
+{
+    // Free at the start; the installation puts the mod's folder there.
+    const fs::path logFile = InstalledMod();
+    const ProgramRun run = Run(Headless("install", {"--log", logFile.string()}));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(HasLine(Lines(run.out), "info: Installation complete. Looks like everything worked ok."));
+    EXPECT_NE(run.err.find("error: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(logFile.string()), std::string::npos) << run.err;
+}
+
+// Two installations from two packages started a few milliseconds apart, twenty times: one runs,
+// the other is refused before it changes anything, or starts after the first has finished. No
+// file of either package is ever lost or cut short.
+TEST_F(HeadlessRun, TwoRunsAtOnceNeverBothChangeTheFolders)
+{
+    constexpr int Files = 400;
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Sandbox machine;
+        const fs::path second = machine.Root() / "second package";
+        for (const fs::path& package : {machine.PackageDir(), second})
+        {
+            fs::create_directories(package);
+            fs::copy(machine.PackageDir() / "d3d11.dll", package / "d3d11.dll",
+                     fs::copy_options::skip_existing);
+            fs::remove_all(package / "VELT Mod");
+            for (int file = 0; file < Files; ++file)
+                machine.Tree().Write(package / "VELT Mod" / ("file" + std::to_string(file) + ".package"),
+                                     package.filename().string() + std::to_string(file));
+            machine.Tree().Write(package / "VELT" / "Settings.ini", "settings");
+        }
+        ProgramSetting fromSecond = machine.Setting();
+        fromSecond.workingDir = second;
+
+        std::future<ProgramRun> first = std::async(std::launch::async, [&] {
+            return RunInstaller(Headless("install"), machine.Setting());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
+        const ProgramRun other = RunInstaller(Headless("install"), fromSecond);
+        const ProgramRun one = first.get();
+
+        // Whichever won, the mod folder holds exactly one package's files, whole.
+        for (const ProgramRun* run : {&one, &other})
+            EXPECT_TRUE(run->status == 0 || run->status == 3) << run->out;
+        EXPECT_TRUE(one.status == 0 || other.status == 0);
+        const std::map<std::string, std::string> mod = SnapshotTree(machine.DocumentsDir() / "Mods" / "VELT Mod");
+        ASSERT_EQ(mod.size(), static_cast<std::size_t>(Files));
+        const std::string owner = mod.begin()->second.substr(0, mod.begin()->second.find_first_of("0123456789"));
+        for (const auto& [name, content] : mod)
+            EXPECT_EQ(content, owner + name.substr(4, name.size() - 4 - 8)) << name;
+        // A refused run left its package as it was.
+        for (const auto& [run, package] : {std::pair{&one, machine.PackageDir()}, std::pair{&other, second}})
+        {
+            if (run->status == 3)
+            {
+                EXPECT_EQ(SnapshotTree(package / "VELT Mod").size(),
+                          static_cast<std::size_t>(Files));
+            }
+        }
+    }
 }
 
 #endif // _WIN32

@@ -403,6 +403,81 @@ TEST_P(AllOrNothingTest, RunEndedWhileTakingBackIsPutRightByTheNext)
 #endif
 }
 
+// The process ends right before change k of an installation; the player then moves the package
+// folder away and starts the installer from another copy of the package. Where putting the
+// interrupted run right needs its package folder, the run says which one and changes nothing;
+// the player puts the folder back, and the next run from there completes.
+TEST(InterruptedInstallation, WhosePackageFolderWasMovedSaysWhatToDoAndThenCompletes)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the interrupted run is a forked child process";
+#else
+    const Reference reference = Undisturbed(Procedure::Install);
+    for (std::size_t k = 1; k <= reference.changes.size(); ++k)
+    {
+        SCOPED_TRACE("change " + std::to_string(k) + ": " + Describe(reference.changes[k - 1]));
+        GameOnDisk game;
+        Prepare(game, Procedure::Install);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            FaultGate gate;
+            gate.endAt = k;
+            CollectedLines ignored;
+            InstallLog log(ignored);
+            game.Install(log);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), FaultGate::EndedStatus);
+        const bool interrupted = fs::exists(game.documentsDir / JournalName) &&
+                                 ReadFileBytes(game.documentsDir / JournalName).find("\nsettling\t") ==
+                                     std::string::npos;
+
+        // Moved away, and a new copy of the package unpacked elsewhere.
+        const fs::path moved = game.tree / "moved package";
+        fs::rename(game.packageDir, moved);
+        const fs::path other = game.tree.MakeDir("other package");
+        fs::copy(moved, other, fs::copy_options::recursive);
+        game.tree.Write(other / "d3d11.dll", "VELT proxy library");
+        fs::current_path(other);
+        const Snapshot before = game.Everything();
+        CollectedLines fromOther;
+        {
+            InstallLog log(fromOther);
+            const RunOutcome outcome = game.Install(log);
+            EXPECT_EQ(outcome, interrupted ? RunOutcome::Refused : RunOutcome::Completed);
+        }
+        if (!interrupted)
+            continue;
+        const std::string said = "is from an interrupted installation from the VELT package "
+                                 "folder " + Quoted(game.packageDir) +
+                                 ", and putting back what it changed needs that folder. Start "
+                                 "the installer from " + Quoted(game.packageDir);
+        EXPECT_TRUE(std::any_of(fromOther.lines.begin(), fromOther.lines.end(),
+                                [&](const LogLine& line) {
+                                    return line.style == LogStyle::Error &&
+                                           line.text.find(said) != std::string::npos;
+                                }));
+        EXPECT_EQ(game.Everything(), before);
+
+        // What the player is told to do.
+        fs::rename(moved, game.packageDir);
+        fs::current_path(game.packageDir);
+        fs::remove_all(other);
+        CollectedLines collected;
+        {
+            InstallLog log(collected);
+            EXPECT_EQ(game.Install(log), RunOutcome::Completed);
+        }
+        EXPECT_EQ(CountStyle(collected.lines, LogStyle::Error), 0u);
+        EXPECT_EQ(game.Everything(), reference.after);
+    }
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(, AllOrNothingTest,
                          ::testing::Values(Procedure::Install, Procedure::Uninstall),
                          [](const ::testing::TestParamInfo<Procedure>& info) {

@@ -1,10 +1,14 @@
-// Both wizards ask the player to close the game before a run that changes files: after the
-// confirmation, while the game runs, a box offers Retry and Cancel.
+// Both wizards ask the player to close the game before a run that changes files, and to wait
+// for another run of the installer on the same folders before any run: after the
+// confirmation, a box offers Retry and Cancel.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "WizardFixture.h"
+#include "platform/DurableFiles.h"
 
 namespace
 {
@@ -42,6 +46,41 @@ private:
     const wxWindow* m_wizard;
     int m_answer;
     FakeChecks* m_closeGame;
+};
+
+// The box about another run, answered with Retry (wxID_OK) or Cancel; `meanwhile` runs while it
+// is open.
+class ExpectAnotherRun : public wxExpectModalBase<wxMessageDialog, ExpectAnotherRun>
+{
+public:
+    ExpectAnotherRun(const wxWindow* wizard, int answer, std::function<void()> meanwhile = {})
+        : m_wizard(wizard), m_answer(answer), m_meanwhile(std::move(meanwhile))
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override
+    {
+        EXPECT_EQ(box->GetCaption().utf8_string(), AnotherRunBox.caption);
+        EXPECT_EQ(box->GetMessage().utf8_string(), AnotherRunBox.message);
+        EXPECT_EQ(box->GetMessageDialogStyle(), AnotherRunBox.style);
+        EXPECT_EQ(box->GetParent(), m_wizard);
+        EXPECT_EQ(box->GetOKLabel(), "Retry");
+        EXPECT_EQ(box->GetCancelLabel(), "Cancel");
+        if (m_meanwhile)
+            m_meanwhile();
+        return m_answer;
+    }
+
+    wxString GetDefaultDescription() const override
+    {
+        return "box \"" + AnotherRunBox.caption + "\"";
+    }
+
+private:
+    const wxWindow* m_wizard;
+    int m_answer;
+    std::function<void()> m_meanwhile;
 };
 
 template <typename Side>
@@ -139,4 +178,36 @@ TYPED_TEST(WizardGameRunning, OnlyAConfirmedRunThatChangesFilesAsksAboutTheGame)
     wxTEST_DIALOG(ClickNext(*this->wizard),
                   this->Question(this->Boxes().confirmation, wxID_YES));
     EXPECT_EQ(this->wizard->GetCurrentPage(), this->LogPage());
+}
+
+// Another run holds the folders' lock: a real or simulated run waits for it with Retry and
+// Cancel, and goes on once it is let go.
+TYPED_TEST(WizardGameRunning, AnotherRunOnTheseFoldersIsWaitedFor)
+{
+    this->GiveTheRunItsWork();
+    // The simulation first: the real run changes what a later one finds.
+    for (const InstallFlags flags : {Simulate, InstallFlags{0}})
+    {
+        SCOPED_TRACE(flags == Simulate ? "simulated" : "real");
+        this->Open(flags);
+        this->ArriveAtDirectoriesPage();
+        std::unique_ptr<velt::platform::RunLock> otherRun =
+            velt::platform::TryLockRun(this->machine.DocumentsDir() / "VELT.velt-lock");
+        ASSERT_NE(otherRun, nullptr);
+
+        wxTEST_DIALOG(ClickNext(*this->wizard),
+                      this->Question(this->Boxes().confirmation, wxID_YES),
+                      ExpectAnotherRun(this->wizard.get(), wxID_CANCEL));
+        EXPECT_EQ(this->wizard->GetCurrentPage(), this->DirectoriesPage());
+        EXPECT_EQ(this->ViewSource(), this->viewBefore);
+
+        // Still busy at the first Retry; it ends before the second.
+        wxTEST_DIALOG(ClickNext(*this->wizard),
+                      this->Question(this->Boxes().confirmation, wxID_YES),
+                      ExpectAnotherRun(this->wizard.get(), wxID_OK),
+                      ExpectAnotherRun(this->wizard.get(), wxID_OK, [&] { otherRun.reset(); }));
+        EXPECT_EQ(this->wizard->GetCurrentPage(), this->LogPage());
+        WaitForRunEnd(*this->wizard);
+        EXPECT_FALSE(this->LogLines().empty());
+    }
 }

@@ -78,5 +78,11 @@ const ExpectedBox GameRunningBox{
     "\"Retry\".",
     wxOK | wxCANCEL | wxICON_WARNING};
 
+const ExpectedBox AnotherRunBox{
+    "The installer is already running",
+    "Another run of the installer is working on these folders.\n\nWait until it has finished, "
+    "then click \"Retry\".",
+    wxOK | wxCANCEL | wxICON_WARNING};
+
 const std::string InstallDirPrompt = "Choose Sims 4 installation directory.";
 const std::string DocumentsDirPrompt = "Choose Sims 4 documents directory.";

@@ -26,6 +26,7 @@ extern const DirectoryBoxes InstallWizardBoxes;
 extern const DirectoryBoxes UninstallWizardBoxes;
 extern const ExpectedBox D3D11UnsupportedBox;
 extern const ExpectedBox GameRunningBox;
+extern const ExpectedBox AnotherRunBox;
 
 extern const std::string InstallDirPrompt;
 extern const std::string DocumentsDirPrompt;
