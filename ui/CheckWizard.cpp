@@ -69,12 +69,13 @@ void CheckWizard::OnWizardPageChanging(wxWizardEvent& event)
 
 void CheckWizard::OnWizardPageShown(wxWizardEvent& event)
 {
-    velt::wizard::RunReportingFailure([&] {
-        if (event.GetPage() == m_directoriesPage)
-            DetectDirectories();
-        else if (event.GetPage() == m_reportPage)
-            RunCheck();
-    });
+    // The directories page is the first: the toolkit shows it before the wizard's window is on
+    // screen. Detection, which may tell the user that a directory was not found, waits for the
+    // window, so its boxes stand over the wizard.
+    if (event.GetPage() == m_directoriesPage)
+        CallAfter([this] { velt::wizard::RunReportingFailure([this] { DetectDirectories(); }); });
+    else if (event.GetPage() == m_reportPage)
+        velt::wizard::RunReportingFailure([this] { RunCheck(); });
 }
 
 void CheckWizard::OnChooseInstallDir(wxCommandEvent&)
