@@ -399,13 +399,14 @@ void CheckWineLoadOrder(Report& report)
         const std::string entry = "\"d3d11\"=\"" +
                                   velt::detail::EscapeHtml(order->value) + "\" under [" +
                                   velt::detail::EscapeHtml(order->key) + "] in user.reg";
-        // Wine reads the value's first word by its first letter: n(ative) or b(uiltin).
-        std::size_t first = order->value.find_first_not_of(' ');
+        // Wine reads the value's first word by its first letter, n(ative) or b(uiltin), past
+        // any blanks and commas; nothing at all means the library is not loaded.
+        const std::size_t first = order->value.find_first_not_of(" \t,");
         const char kind = first == std::string::npos ? '\0' : order->value[first];
         if (kind == 'n' || kind == 'N')
             report.Fine("Wine loads the native d3d11 first (" + entry +
                         "), so the game loads VELT's d3d11.dll.");
-        else if (kind == 'b' || kind == 'B' || kind == '\0' || kind == ',')
+        else if (kind == 'b' || kind == 'B' || kind == '\0')
             report.Problem("Wine is told to use its own d3d11 or none (" + entry +
                            "), so the game never loads VELT's d3d11.dll. In winecfg's Libraries "
                            "tab, set d3d11 to \"Native then Builtin\", or remove that entry.");
