@@ -62,7 +62,8 @@ public:
             Problem(InstallLog::Compose("Unable to check ", what, ": ",
                                         velt::detail::EscapeHtml(
                                             velt::detail::ValidUtf8(failure.what())),
-                                        "."));
+                                        ". Make sure the game's folders can be read, then "
+                                        "check again."));
         }
     }
 
