@@ -93,8 +93,10 @@ TEST_P(HeadlessCheck, ReportsOnStandardOutputAndEndsWithTheOutcomesStatus)
     EXPECT_NE(run.out.find(WithRoot(check.line) + "\n"), std::string::npos) << run.out;
     // The summary is the report's last line.
     if (check.status != 3)
+    {
         EXPECT_TRUE(run.out.ends_with(check.status == 0 ? Ready : "fixed, as said above.\n"))
             << run.out;
+    }
     EXPECT_EQ(SnapshotTree(sandbox.Root()), before);
 }
 
