@@ -36,8 +36,8 @@ SettingsFinding DirectX9Finding(const std::optional<std::string>& value, const s
 {
     if (!value)
         return {Setting::DirectX9, Verdict::Unknown,
-                "Whether the game runs in its DirectX 9 mode is unknown: \"" + file +
-                    "\" holds no forcedx9 line, so the game's default applies."};
+                "Whether the game runs in its DirectX 9 mode is unknown: Options.ini holds no "
+                "forcedx9 line, so the game's default applies."};
     if (*value == "0")
         return {Setting::DirectX9, Verdict::Fine,
                 "The game runs in its DirectX 11 mode (forcedx9 = 0), which VELT needs."};
@@ -49,33 +49,31 @@ SettingsFinding DirectX9Finding(const std::optional<std::string>& value, const s
                     "ticked."};
     return {Setting::DirectX9, Verdict::Unknown,
             "Whether the game runs in its DirectX 9 mode is unknown: forcedx9 is \"" +
-                Shown(*value) + "\" in \"" + file + "\", a value the game does not write."};
+                Shown(*value) + "\" in Options.ini, a value the game does not write."};
 }
 
-SettingsFinding ModsFinding(const std::optional<std::string>& value, const std::string& file)
+SettingsFinding ModsFinding(const std::optional<std::string>& value)
 {
     if (!value)
         return {Setting::Mods, Verdict::Unknown,
-                "Whether the game loads mods is unknown: \"" + file +
-                    "\" holds no modsdisabled line, so the game's default applies. VELT needs "
-                    "\"Enable Custom Content and Mods\" ticked in the game's Game Options, "
-                    "Other."};
+                "Whether the game loads mods is unknown: Options.ini holds no modsdisabled "
+                "line, so the game's default applies. VELT needs \"Enable Custom Content and "
+                "Mods\" ticked in Game Options, Other."};
     if (*value == "0")
         return {Setting::Mods, Verdict::Fine,
                 "The game loads custom content and mods (modsdisabled = 0)."};
     if (*value == "1")
         return {Setting::Mods, Verdict::Problem,
-                "The game has custom content and mods switched off (modsdisabled = 1 in \"" +
-                    file + "\"), so it loads nothing from Mods, VELT Mod included; the game "
-                    "does this on its own after an update. In the game, tick \"Enable Custom "
-                    "Content and Mods\" in Game Options, Other, then restart the game."};
+                "The game has custom content and mods switched off (modsdisabled = 1 in "
+                "Options.ini), so it loads nothing from Mods, VELT Mod included; the game does "
+                "this on its own after an update. In the game, tick \"Enable Custom Content and "
+                "Mods\" in Game Options, Other, then restart the game."};
     return {Setting::Mods, Verdict::Unknown,
             "Whether the game loads mods is unknown: modsdisabled is \"" + Shown(*value) +
-                "\" in \"" + file + "\", a value the game does not write."};
+                "\" in Options.ini, a value the game does not write."};
 }
 
-SettingsFinding ScriptModsFinding(const std::optional<std::string>& value, const std::string& file,
-                                  bool holdsScriptMod)
+SettingsFinding ScriptModsFinding(const std::optional<std::string>& value, bool holdsScriptMod)
 {
     if (value && *value == "1")
         return {Setting::ScriptMods, Verdict::Fine,
@@ -86,19 +84,17 @@ SettingsFinding ScriptModsFinding(const std::optional<std::string>& value, const
                 "matter."};
     if (!value)
         return {Setting::ScriptMods, Verdict::Unknown,
-                "Whether the game runs script mods is unknown: \"" + file +
-                    "\" holds no scriptmodsenabled line, so the game's default applies. VELT "
-                    "Mod holds a script mod, which needs \"Script Mods Allowed\" ticked in the "
-                    "game's Game Options, Other."};
+                "Whether the game runs script mods is unknown: Options.ini holds no "
+                "scriptmodsenabled line, so the game's default applies. VELT Mod holds a script "
+                "mod, which needs \"Script Mods Allowed\" ticked in Game Options, Other."};
     if (*value == "0")
         return {Setting::ScriptMods, Verdict::Problem,
-                "The game has script mods switched off (scriptmodsenabled = 0 in \"" + file +
-                    "\"), and VELT Mod holds a script mod, which the game then never runs. In "
-                    "the game, tick \"Script Mods Allowed\" in Game Options, Other, then "
-                    "restart the game."};
+                "The game has script mods switched off (scriptmodsenabled = 0 in Options.ini), "
+                "and VELT Mod holds a script mod, which the game then never runs. In the game, "
+                "tick \"Script Mods Allowed\" in Game Options, Other, then restart the game."};
     return {Setting::ScriptMods, Verdict::Unknown,
             "Whether the game runs script mods is unknown: scriptmodsenabled is \"" +
-                Shown(*value) + "\" in \"" + file + "\", a value the game does not write."};
+                Shown(*value) + "\" in Options.ini, a value the game does not write."};
 }
 
 // Whether the mod folder holds a script mod; a folder that cannot be walked holds none that
@@ -138,9 +134,8 @@ std::vector<SettingsFinding> GameSettingsFindings(const fs::path& optionsFile, b
     }
     return {
         DirectX9Finding(OptionsValue(options.content, ForcedDx9Key), file),
-        ModsFinding(OptionsValue(options.content, ModsDisabledKey), file),
-        ScriptModsFinding(OptionsValue(options.content, ScriptModsEnabledKey), file,
-                          holdsScriptMod),
+        ModsFinding(OptionsValue(options.content, ModsDisabledKey)),
+        ScriptModsFinding(OptionsValue(options.content, ScriptModsEnabledKey), holdsScriptMod),
     };
 }
 

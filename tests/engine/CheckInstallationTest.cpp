@@ -167,12 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProblemCase{"ModsSwitchedOff",
                     [](auto& t) { Tree::Options(t, "modsdisabled = 0", "modsdisabled = 1"); },
-                    "(modsdisabled = 1 in \""},
+                    "(modsdisabled = 1 in Options.ini)"},
         ProblemCase{"ScriptModsOffWithAScriptMod",
                     [](auto& t) {
                         Tree::Options(t, "scriptmodsenabled = 1", "scriptmodsenabled = 0");
                     },
-                    "(scriptmodsenabled = 0 in \""},
+                    "(scriptmodsenabled = 0 in Options.ini)"},
         ProblemCase{"ScriptModsOffWithoutAScriptMod",
                     [](auto& t) {
                         Tree::Options(t, "scriptmodsenabled = 1", "scriptmodsenabled = 0");

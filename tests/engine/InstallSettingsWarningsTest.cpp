@@ -31,8 +31,8 @@ protected:
     GameOnDisk game;
 };
 
-const char* const ModsOff = "(modsdisabled = 1 in \"";
-const char* const ScriptModsOff = "(scriptmodsenabled = 0 in \"";
+const char* const ModsOff = "(modsdisabled = 1 in Options.ini)";
+const char* const ScriptModsOff = "(scriptmodsenabled = 0 in Options.ini)";
 const char* const DirectX9Kept =
     "The game's DirectX 9 mode was kept (forcedx9 = 1 in \"";
 
