@@ -27,6 +27,8 @@ void AddInstallerOptions(wxCmdLineParser& parser)
 {
     parser.AddOption("m", "mode", "Choose the mode the installer runs in.",
                      wxCMD_LINE_VAL_STRING, 0);
+    parser.AddUsageText("        Modes: install, uninstall, or check (a report on the installation "
+                        "that changes nothing).");
     parser.AddSwitch("s", "simulate", "Do a simulated run of the (un)installation.", 0);
     parser.AddSwitch("", "headless",
                      "Run without a window: the log goes to the standard output (needs --mode).", 0);
@@ -55,6 +57,8 @@ RunChoice ReadCommandLine(const wxCmdLineParser& parser)
             choice.mode = RunMode::Install;
         else if (mode == "uninstall")
             choice.mode = RunMode::Uninstall;
+        else if (mode == "check")
+            choice.mode = RunMode::Check;
     }
     if (parser.Found("simulate"))
         choice.flags = Simulate;

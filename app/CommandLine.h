@@ -17,7 +17,7 @@ class wxCmdLineParser;
 // then the entries of scripted runs and "version".
 void AddInstallerOptions(wxCmdLineParser& parser);
 
-// The mode named by the "mode" option ("install" or "uninstall", whole and case-sensitive;
+// The mode named by the "mode" option ("install", "uninstall" or "check", whole and case-sensitive;
 // anything else or nothing selects no mode) and Simulate when the "simulate" switch is there.
 RunChoice ReadCommandLine(const wxCmdLineParser& parser);
 

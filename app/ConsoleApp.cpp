@@ -100,13 +100,14 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
     const RunChoice choice = ReadCommandLine(parser);
     if (!settings.modeValue)
     {
-        RejectCommandLine(parser, "--headless needs --mode install or --mode uninstall.");
+        RejectCommandLine(parser,
+                          "--headless needs --mode install, --mode uninstall or --mode check.");
         return true;
     }
     if (choice.mode == RunMode::None)
     {
         RejectCommandLine(parser, "Unknown mode '" + *settings.modeValue +
-                                      "': --mode takes install or uninstall.");
+                                      "': --mode takes install, uninstall or check.");
         return true;
     }
     for (const auto& [given, option] : {std::pair{&settings.gameDir, "--game-dir"},

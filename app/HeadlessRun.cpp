@@ -107,6 +107,12 @@ int StatusOf(RunOutcome outcome)
     return HeadlessFailed;
 }
 
+// The report's problems tell the script that VELT is not ready, as a failed run does.
+int CheckStatus(std::size_t problems)
+{
+    return problems == 0 ? HeadlessCompleted : HeadlessFailed;
+}
+
 int Run(const HeadlessRequest& request, InstallLog& log)
 {
     const bool install = request.choice.mode == RunMode::Install;
@@ -116,6 +122,8 @@ int Run(const HeadlessRequest& request, InstallLog& log)
     const auto docsDir = SettleDirectory(DocumentsDirectory, request.docsDir, request.force, log);
     if (!direct3D11 || !gameDir || !docsDir)
         return HeadlessStopped;
+    if (request.choice.mode == RunMode::Check)
+        return CheckStatus(CheckInstallation(*gameDir, *docsDir, log));
 
     InstallFlags flags = request.choice.flags;
     if (!install)

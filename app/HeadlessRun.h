@@ -12,8 +12,9 @@
 // Exit statuses of a headless run.
 enum HeadlessStatus : int
 {
+    // For a check: VELT is installed and ready.
     HeadlessCompleted = 0,
-    // The log holds the failure report.
+    // The log holds the failure report; for a check, the report found a problem.
     HeadlessFailed = 1,
     HeadlessCommandLineError = 2,
     // A check stopped the run before anything changed: a directory not found or not valid,
@@ -23,7 +24,7 @@ enum HeadlessStatus : int
 
 struct HeadlessRequest
 {
-    // Install or Uninstall; the flags hold Simulate or nothing.
+    // Install, Uninstall or Check; the flags hold Simulate or nothing.
     RunChoice choice;
     // Given directories; a missing one is detected as the wizards detect it.
     std::optional<std::filesystem::path> gameDir;

@@ -8,6 +8,8 @@ enum class RunMode
     None,
     Install,
     Uninstall,
+    // A look at an installation that changes nothing.
+    Check,
 };
 
 struct RunChoice

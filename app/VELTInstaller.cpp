@@ -67,6 +67,9 @@ void VELTInstaller::LaunchWizard(RunMode mode, InstallFlags flags)
     case RunMode::Uninstall:
         RunAndDelete(m_uninstallWizard, flags, m_wizardSetup);
         break;
+    case RunMode::Check:
+        RunAndDelete(m_checkWizard, flags, m_wizardSetup);
+        break;
     case RunMode::None:
         break;
     }

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 
+#include "CheckWizard.h"
 #include "DirectoryPage.h"
 #include "InstallWizard.h"
 #include "OwnedWindow.h"
@@ -46,4 +47,5 @@ private:
 
     OwnedWindow<InstallWizard> m_installWizard;
     OwnedWindow<UninstallWizard> m_uninstallWizard;
+    OwnedWindow<CheckWizard> m_checkWizard;
 };

@@ -131,15 +131,21 @@ void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDir
                  texts.documentsDirNotFound);
 }
 
+bool GameDirectoriesFilled(const wxTextCtrl& installDirField, const wxTextCtrl& documentsDirField,
+                           const Notice& formIncomplete)
+{
+    if (!installDirField.IsEmpty() && !documentsDirField.IsEmpty())
+        return true;
+    Show(formIncomplete);
+    return false;
+}
+
 bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
                             const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts,
                             InstallFlags flags)
 {
-    if (installDirField.IsEmpty() || documentsDirField.IsEmpty())
-    {
-        Show(texts.formIncomplete);
+    if (!GameDirectoriesFilled(installDirField, documentsDirField, texts.formIncomplete))
         return false;
-    }
     if (Ask(wizard, texts.confirmation) == wxID_NO)
         return false;
     // A simulated run changes nothing, so the game may stay open; the run's log says it runs.

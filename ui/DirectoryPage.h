@@ -72,6 +72,10 @@ struct PresetDirectories
 void DetectGameDirectories(wxTextCtrl& installDirField, wxTextCtrl& documentsDirField,
                            const DirectoryPageTexts& texts, const PresetDirectories& presets = {});
 
+// True when both fields hold some text; otherwise tells the user that the form is incomplete.
+bool GameDirectoriesFilled(const wxTextCtrl& installDirField, const wxTextCtrl& documentsDirField,
+                           const Notice& formIncomplete);
+
 // Decides whether the directories page may be left forward: both fields must hold some text
 // (whether it names a directory is the engine's business), the user must not decline the
 // confirmation, and the game must be closed for a run that changes files (see

@@ -10,6 +10,7 @@
 #include "checks/RunRefusals.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
+#include "steps/SettingsFindings.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,8 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
         return RunOutcome::Failed;
     }
 
+    // What the game will find when it starts, so the player learns it before starting it.
+    velt::detail::WarnAboutGameSettings(documentsDir, flags, log);
     log.Info("Installation complete. Looks like everything worked ok.");
     if ((flags & Simulate) != 0)
         log.Note("Simulate: This is the end of the simulated installation. Absolutely nothing "

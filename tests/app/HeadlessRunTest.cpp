@@ -389,10 +389,11 @@ TEST_P(HeadlessCommandLine, ReportsTheErrorThenTheUsageAndEndsWithStatus2)
 INSTANTIATE_TEST_SUITE_P(
     Faults, HeadlessCommandLine,
     testing::Values(
-        CommandLineCase{"ModeMissing", {"--headless"}, "--headless needs --mode install or --mode uninstall."},
+        CommandLineCase{"ModeMissing", {"--headless"},
+                        "--headless needs --mode install, --mode uninstall or --mode check."},
         CommandLineCase{"ModeCapitalised",
                         {"--headless", "--mode", "Install"},
-                        "Unknown mode 'Install': --mode takes install or uninstall."},
+                        "Unknown mode 'Install': --mode takes install, uninstall or check."},
         CommandLineCase{"ModeWithoutItsValue", {"--headless", "--mode"}, "Option 'mode' requires a value."},
         CommandLineCase{"UnknownOption", {"--headless", "-m", "install", "--repair"},
                         "Unknown long option 'repair'"},

@@ -163,10 +163,13 @@ TEST_P(ApplicationStart, SettlesTheModeRunsOneWizardAndExits)
             hook.AddExpectation(prompt.emplace(*start.promptAnswer));
         std::optional<ExpectWizard<InstallWizard>> installWizard;
         std::optional<ExpectWizard<UninstallWizard>> uninstallWizard;
+        std::optional<ExpectWizard<CheckWizard>> checkWizard;
         if (start.wizard == RunMode::Install)
             hook.AddExpectation(installWizard.emplace(sightings));
         if (start.wizard == RunMode::Uninstall)
             hook.AddExpectation(uninstallWizard.emplace(sightings));
+        if (start.wizard == RunMode::Check)
+            hook.AddExpectation(checkWizard.emplace(sightings));
 
         started = run.Start();
         hook.CheckUnmetExpectations();
@@ -201,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"LongUninstall", {"--mode", "uninstall"}, std::nullopt, RunMode::Uninstall, 0},
         StartCase{"AttachedValueUninstallSimulate", {"--mode=uninstall", "-s"}, std::nullopt,
                   RunMode::Uninstall, Simulate},
+        StartCase{"LongCheck", {"--mode", "check"}, std::nullopt, RunMode::Check, 0},
+        StartCase{"ShortCheckSimulate", {"-m", "check", "-s"}, std::nullopt, RunMode::Check,
+                  Simulate},
+        StartCase{"CapitalisedCheckPrompts", {"--mode", "Check"}, wxID_CANCEL, RunMode::None, 0},
         StartCase{"CapitalisedModePrompts", {"--mode", "Install"}, wxID_YES, RunMode::Install, 0},
         StartCase{"UnknownModePrompts", {"--mode", "repair"}, wxID_NO, RunMode::Uninstall, 0},
         StartCase{"ModeWithTrailingTextPrompts", {"--mode", "installer"}, wxID_CANCEL,

@@ -98,6 +98,8 @@ public:
     std::map<std::filesystem::path, std::uint32_t> failingLoads;
     std::vector<std::filesystem::path> loadsTested;
     int d3d11Probes = 0;
+    // How Wine is told to load d3d11; nothing: the machine is not Wine.
+    std::optional<velt::platform::DllLoadOrder> wineD3D11LoadOrder;
 
     bool ProbeD3D11Device() override
     {
@@ -114,6 +116,10 @@ public:
     }
     std::optional<std::filesystem::path> SystemDirectory() override { return systemDirectory; }
     bool IsGameRunning() override { return gameRunning; }
+    std::optional<velt::platform::DllLoadOrder> WineDllLoadOrder(const std::string& library) override
+    {
+        return library == "d3d11" ? wineD3D11LoadOrder : std::nullopt;
+    }
     std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& directory,
                                                    const std::string& name) override
     {

@@ -260,6 +260,13 @@ void InstallMod(const std::filesystem::path& installDir, const std::filesystem::
 void UninstallMod(const std::filesystem::path& installDir,
                   const std::filesystem::path& documentsDir, InstallFlags flags, InstallLog& log);
 
+// Looks at VELT in the two directories and at everything on the machine that keeps it from
+// showing up in the game, and writes one line for each finding: an Info for what is fine, a
+// Warning that says what to do for a problem. Ends with a summary line. Changes nothing on
+// disk. Returns the number of problems found, 0 when VELT is installed and ready.
+std::size_t CheckInstallation(const std::filesystem::path& installDir,
+                              const std::filesystem::path& documentsDir, InstallLog& log);
+
 // How a run ended, for callers that must tell it apart (a script's exit status).
 enum class RunOutcome
 {

@@ -9,6 +9,7 @@
 
 #include "platform/ChecksPlatform.h"
 #include "platform/PeImage.h"
+#include "platform/windows/RegistryText.h"
 #include "platform/windows/WindowsProcesses.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,49 @@ public:
     {
         const std::string_view name = GameProgramName;
         return AnyProcessRuns(std::wstring(name.begin(), name.end()));
+    }
+
+    // Under Wine the program sees the prefix's registry, which has a Software\Wine key of
+    // Wine's own; Windows has none.
+    std::optional<DllLoadOrder> WineDllLoadOrder(const std::string& library) override
+    {
+        HKEY wine = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, KEY_READ, &wine) != ERROR_SUCCESS)
+            return std::nullopt;
+        RegCloseKey(wine);
+
+        const std::wstring wideLibrary(library.begin(), library.end());
+        for (const wchar_t* key : {L"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides",
+                                   L"Software\\Wine\\DllOverrides"})
+        {
+            for (const std::wstring& name : {wideLibrary, L"*" + wideLibrary})
+            {
+                if (const auto value = ReadUserString(key, name))
+                    return DllLoadOrder{Ascii(key), Ascii(*value)};
+            }
+        }
+        return DllLoadOrder{};
+    }
+
+private:
+    static std::optional<std::wstring> ReadUserString(const wchar_t* key, const std::wstring& name)
+    {
+        // An entry's value is a short word list ("native,builtin"); a longer one is no entry
+        // Wine would take either.
+        wchar_t data[256] = {};
+        DWORD bytes = sizeof(data) - sizeof(wchar_t);
+        if (RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_REG_SZ, nullptr, data,
+                         &bytes) != ERROR_SUCCESS)
+            return std::nullopt;
+        return RegistryStringText(data, bytes);
+    }
+
+    static std::string Ascii(std::wstring_view text)
+    {
+        std::string ascii;
+        for (const wchar_t c : text)
+            ascii += c > 0 && c < 0x80 ? static_cast<char>(c) : '?';
+        return ascii;
     }
 };
 

@@ -25,6 +25,9 @@ public:
     // The game runs under Wine or Proton, each of which shows it as a Linux process whose
     // arguments name its program, whatever prefix it runs in.
     bool IsGameRunning() override;
+    // From the prefix's user.reg, which holds HKEY_CURRENT_USER; a missing file or key is no
+    // entry.
+    std::optional<DllLoadOrder> WineDllLoadOrder(const std::string& library) override;
 
 private:
     std::filesystem::path m_prefix;

@@ -159,3 +159,42 @@ TEST_F(WineChecksTest, A32BitRequisiteLibraryFailsWithTheBadFormatCode)
     EXPECT_EQ(lines[5], ErrorLine("Unable to load library \"" + kernel32 + "\". Error code: 193"));
     EXPECT_EQ(lines[6], ErrorLine("Requsite library found, but loading it failed"));
 }
+
+TEST_F(WineChecksTest, D3D11LoadOrderComesFromThePrefixsUserRegistryTheGamesOwnKeyFirst)
+{
+    const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
+    const std::string machineWide =
+        "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3dcompiler_47\"=\"native\"\n"
+        "\"*D3D11\"=\"builtin\"\n\n";
+    const std::string gamesOwn =
+        "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n"
+        "\"d3d11\"=\"native,builtin\"\n\n";
+    using Order = velt::platform::DllLoadOrder;
+    struct
+    {
+        const char* name;
+        std::optional<std::string> userRegistry;
+        Order expected;
+    } cases[]{
+        {"no user.reg", std::nullopt, Order{}},
+        {"no entry", header, Order{}},
+        {"the machine's entry, by its starred name in any case", header + machineWide,
+         Order{"Software\\Wine\\DllOverrides", "builtin"}},
+        {"the game's own entry first", header + machineWide + gamesOwn,
+         Order{"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides", "native,builtin"}},
+    };
+    // The tool's own environment is not the game's.
+    setenv("WINEDLLOVERRIDES", "d3d11=n", 1);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        fs::remove(prefix / "user.reg");
+        if (test.userRegistry)
+            tree.Write("prefix/user.reg", *test.userRegistry);
+        const std::optional<Order> order = checks.WineDllLoadOrder("d3d11");
+        ASSERT_TRUE(order.has_value());
+        EXPECT_EQ(order->key, test.expected.key);
+        EXPECT_EQ(order->value, test.expected.value);
+    }
+    unsetenv("WINEDLLOVERRIDES");
+}

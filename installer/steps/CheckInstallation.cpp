@@ -1,0 +1,496 @@
+// The check of an installation: everything on disk that decides whether VELT shows up in the
+// game, each finding a line of the log, and nothing changed.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "files/FileOperations.h"
+#include "journal/JournalFile.h"
+#include "log/Utf8Text.h"
+#include "platform/ChecksPlatform.h"
+#include "platform/PeImage.h"
+#include "steps/ModFolderContents.h"
+#include "steps/OptionsValues.h"
+#include "steps/SettingsFindings.h"
+#include "velt/Installer.h"
+
+namespace fs = std::filesystem;
+using velt::detail::EntryKind;
+using velt::detail::KindOf;
+
+namespace
+{
+
+constexpr std::string_view RepairByInstalling = "Install VELT again to repair the installation.";
+// Files too deep are named one by one up to here; a longer list would bury the rest.
+constexpr std::size_t DeepFilesNamed = 10;
+constexpr std::string_view CorvaneDirectoryKey = "installDirectory";
+
+// The findings so far: a line each, a problem counted.
+class Report
+{
+public:
+    explicit Report(InstallLog& log) : m_log(log) {}
+
+    void Fine(const std::string& text) { m_log.Info(text); }
+    void Problem(const std::string& text)
+    {
+        m_log.Warning(text);
+        ++m_problems;
+    }
+
+    // Runs one part of the check. A part whose entries cannot even be looked at (a folder
+    // without permission) is a problem too: nothing can be said to be ready.
+    template <typename Look>
+    void Part(const char* what, const Look& look)
+    {
+        try
+        {
+            look();
+        }
+        catch (const std::exception& failure)
+        {
+            Problem(InstallLog::Compose("Unable to check ", what, ": ",
+                                        velt::detail::EscapeHtml(
+                                            velt::detail::ValidUtf8(failure.what())),
+                                        ". Make sure the game's folders can be read, then "
+                                        "check again."));
+        }
+    }
+
+    std::size_t Problems() const { return m_problems; }
+
+private:
+    InstallLog& m_log;
+    std::size_t m_problems = 0;
+};
+
+std::string Quoted(const fs::path& path) { return "\"" + LogPath(path) + "\""; }
+
+std::string Files(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+void CheckDirectories(const fs::path& installDir, const fs::path& documentsDir, Report& report)
+{
+    report.Part("the installation directory", [&] {
+        if (IsValidGameInstallDir(installDir))
+            report.Fine("The Sims 4 is installed in " + Quoted(installDir) + ".");
+        else
+            report.Problem(Quoted(installDir) +
+                           " does not appear to be a Sims 4 installation directory: it holds no "
+                           "Game\\Bin\\TS4_x64.exe. Choose the directory the game is installed "
+                           "in.");
+    });
+    report.Part("the documents directory", [&] {
+        if (IsValidGameDocumentsDir(documentsDir))
+            report.Fine("The game keeps its documents in " + Quoted(documentsDir) + ".");
+        else
+            report.Problem(Quoted(documentsDir) +
+                           " does not appear to be a Sims 4 documents directory: it needs both "
+                           "Mods and Options.ini. Choose the game's documents directory, or "
+                           "start the game once so that it makes them.");
+    });
+}
+
+void CheckLibrary(const fs::path& library, Report& report)
+{
+    report.Part("VELT's library", [&] {
+        if (KindOf(library) == EntryKind::Missing)
+        {
+            report.Problem("VELT's library " + Quoted(library) + " is missing. " +
+                           std::string(RepairByInstalling));
+            return;
+        }
+        // Only the headers are read: the library is never loaded, so none of its code runs.
+        const std::uint32_t code = velt::platform::CheckPeImage(library);
+        if (code == 0)
+            report.Fine("VELT's library " + Quoted(library) +
+                        " is in place, a valid 64-bit Windows library.");
+        else
+            report.Problem("VELT's library " + Quoted(library) +
+                           " is damaged: it is not a valid 64-bit Windows library (error " +
+                           std::to_string(code) + "). " + std::string(RepairByInstalling));
+    });
+}
+
+// The mod folder's contents, when it is there to be walked.
+std::optional<velt::detail::ModFolderContents> CheckModFolder(const fs::path& modFolder,
+                                                              Report& report)
+{
+    std::optional<velt::detail::ModFolderContents> contents;
+    report.Part("VELT's mod folder", [&] {
+        const EntryKind kind = KindOf(modFolder);
+        if (kind == EntryKind::Missing)
+        {
+            report.Problem("VELT's mod folder " + Quoted(modFolder) + " is missing. " +
+                           std::string(RepairByInstalling));
+            return;
+        }
+        if (kind != EntryKind::Directory)
+        {
+            report.Problem(Quoted(modFolder) + " is not a folder, so the game finds no mod in "
+                           "it. " + std::string(RepairByInstalling));
+            return;
+        }
+        contents = velt::detail::ScanModFolder(modFolder);
+        if (contents->files == 0)
+            report.Problem("VELT's mod folder " + Quoted(modFolder) + " is empty. " +
+                           std::string(RepairByInstalling));
+        else
+            report.Fine("VELT's mod folder " + Quoted(modFolder) + " is in place with " +
+                        Files(contents->files) + ".");
+    });
+    return contents;
+}
+
+// True when VELT's documents folder is there, so that what lies in it can be looked at.
+bool CheckDocumentsFolder(const fs::path& veltFolder, Report& report)
+{
+    bool inPlace = false;
+    report.Part("VELT's documents folder", [&] {
+        const EntryKind kind = KindOf(veltFolder);
+        if (kind == EntryKind::Directory)
+        {
+            inPlace = true;
+            report.Fine("VELT's documents folder " + Quoted(veltFolder) + " is in place.");
+        }
+        else if (kind == EntryKind::Missing)
+            report.Problem("VELT's documents folder " + Quoted(veltFolder) + " is missing. " +
+                           std::string(RepairByInstalling));
+        else
+            report.Problem(Quoted(veltFolder) + " is not a folder. " +
+                           std::string(RepairByInstalling));
+    });
+    return inPlace;
+}
+
+// The text between the double quotes of the form the installation writes: every backslash and
+// double quote inside is preceded by a backslash. Nothing when the text is not in that form.
+std::optional<std::string> Unquoted(std::string_view quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != '"')
+        return std::nullopt;
+    std::string text;
+    for (std::size_t at = 1; at < quoted.size(); ++at)
+    {
+        const char c = quoted[at];
+        if (c == '"')
+            return at + 1 == quoted.size() ? std::optional<std::string>(text) : std::nullopt;
+        if (c == '\\')
+        {
+            if (++at == quoted.size())
+                return std::nullopt;
+        }
+        text += quoted[at];
+    }
+    return std::nullopt;
+}
+
+bool SameDirectory(const fs::path& first, const fs::path& second)
+{
+    std::error_code error;
+    if (fs::equivalent(first, second, error))
+        return true;
+    const auto whole = [](const fs::path& path) {
+        fs::path normal = path.lexically_normal();
+        if (!normal.has_filename() && normal.has_relative_path())
+            normal = normal.parent_path();
+        return normal;
+    };
+    return whole(first) == whole(second);
+}
+
+void CheckCorvaneSettings(const fs::path& veltFolder, const fs::path& installDir, Report& report)
+{
+    const fs::path file = veltFolder / "Corvane.ini";
+    report.Part("Corvane's settings file", [&] {
+        const velt::detail::OptionsText settings = velt::detail::ReadSettingsText(file);
+        if (settings.state == velt::detail::OptionsText::State::Missing)
+        {
+            report.Problem("Corvane's settings file " + Quoted(file) + " is missing. " +
+                           std::string(RepairByInstalling));
+            return;
+        }
+        if (settings.state == velt::detail::OptionsText::State::Unreadable)
+        {
+            report.Problem("Corvane's settings file " + Quoted(file) + " cannot be read (" +
+                           velt::detail::EscapeHtml(velt::detail::ValidUtf8(settings.reason)) +
+                           "). " + std::string(RepairByInstalling));
+            return;
+        }
+        const std::optional<std::string> value =
+            velt::detail::OptionsValue(settings.content, CorvaneDirectoryKey);
+        const std::optional<std::string> named = value ? Unquoted(*value) : std::nullopt;
+        if (!named)
+        {
+            report.Problem("Corvane's settings file " + Quoted(file) +
+                           " names no game directory in the form the installer writes. " +
+                           std::string(RepairByInstalling));
+            return;
+        }
+        const std::string shown = velt::detail::EscapeHtml(velt::detail::ValidUtf8(*named));
+        // Corvane names the directory as Windows does; under Wine that leads into the prefix.
+        if (SameDirectory(PathFromUserText(*named), installDir))
+            report.Fine("Corvane's settings file names the game's installation directory (\"" +
+                        shown + "\").");
+        else
+            report.Problem("Corvane's settings file " + Quoted(file) + " names \"" + shown +
+                           "\" as the game's directory, not " + Quoted(installDir) +
+                           ", so Corvane looks for the game in the wrong place. " +
+                           std::string(RepairByInstalling));
+    });
+}
+
+void CheckGameSettings(const fs::path& documentsDir, bool holdsScriptMod, Report& report)
+{
+    report.Part("the game's settings", [&] {
+        for (const velt::detail::SettingsFinding& finding :
+             velt::detail::GameSettingsFindings(documentsDir / "Options.ini", holdsScriptMod))
+        {
+            if (finding.verdict == velt::detail::SettingsFinding::Verdict::Problem)
+                report.Problem(finding.text);
+            else
+                report.Fine(finding.text);
+        }
+    });
+}
+
+void CheckDepth(const velt::detail::ModFolderContents& contents, Report& report)
+{
+    if (contents.tooDeep.empty())
+    {
+        report.Fine("Every .package and .ts4script file of VELT Mod lies where the game reads "
+                    "it.");
+        return;
+    }
+    for (std::size_t at = 0; at < contents.tooDeep.size() && at < DeepFilesNamed; ++at)
+    {
+        const velt::detail::DeepFile& deep = contents.tooDeep[at];
+        const bool script = deep.limit == velt::detail::ScriptDepthLimit;
+        report.Problem(Quoted(deep.path) + " lies " + std::to_string(deep.depth) +
+                       " folders below Mods, deeper than the game reads " +
+                       (script ? ".ts4script files (one folder at most), " :
+                                 ".package files (five folders at most), ") +
+                       "so the game ignores it. " + std::string(RepairByInstalling));
+    }
+    if (contents.tooDeep.size() > DeepFilesNamed)
+        report.Problem(std::to_string(contents.tooDeep.size() - DeepFilesNamed) +
+                       " more files of VELT Mod lie too deep for the game. " +
+                       std::string(RepairByInstalling));
+}
+
+void CheckLeftovers(const fs::path& installDir, const fs::path& documentsDir,
+                    const fs::path& veltFolder,
+                    const std::optional<velt::detail::ModFolderContents>& modContents,
+                    Report& report)
+{
+    report.Part("what interrupted runs left", [&] {
+        std::size_t found = 0;
+        for (const fs::path& place : {documentsDir, installDir / GameBinDir})
+        {
+            const fs::path journal = place / velt::detail::JournalFileName;
+            if (KindOf(journal) == EntryKind::Missing)
+                continue;
+            ++found;
+            report.Problem("A run of the installer did not finish: its journal " +
+                           Quoted(journal) +
+                           " waits for the next run. Run the installer again (Install or "
+                           "Uninstall); it first puts right what the journal names.");
+        }
+
+        std::vector<fs::path> setAside;
+        for (const auto& [folder, wholeTree] :
+             {std::pair{installDir / GameBinDir, false}, std::pair{documentsDir, false},
+              std::pair{documentsDir / "Mods", false}, std::pair{veltFolder, true}})
+        {
+            for (fs::path& entry : velt::detail::FindSetAsideEntries(folder, wholeTree))
+                setAside.push_back(std::move(entry));
+        }
+        if (modContents)
+            setAside.insert(setAside.end(), modContents->setAside.begin(),
+                            modContents->setAside.end());
+        for (const fs::path& entry : setAside)
+        {
+            ++found;
+            report.Problem(Quoted(entry) +
+                           " was set aside by a run of the installer that did not finish. Run "
+                           "the installer again, which puts it back or removes it as the run's "
+                           "journal says; without a journal, delete it once VELT works.");
+        }
+        if (found == 0)
+            report.Fine("No run of the installer was left unfinished.");
+    });
+}
+
+bool IsBackupName(const std::string& name, std::string_view file)
+{
+    const std::string backup = std::string(file) + ".backup";
+    if (name == backup)
+        return true;
+    if (!name.starts_with(backup + ".") || name.size() == backup.size() + 1)
+        return false;
+    for (std::size_t at = backup.size() + 1; at < name.size(); ++at)
+    {
+        if (name[at] < '0' || name[at] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Backups are no problem: they are the player's way back.
+void ListBackups(const fs::path& documentsDir, const fs::path& veltFolder, Report& report)
+{
+    report.Part("the backups", [&] {
+        std::vector<fs::path> backups;
+        for (const auto& [folder, file] : {std::pair{documentsDir, "Options.ini"},
+                                           std::pair{veltFolder, "Settings.ini"}})
+        {
+            if (KindOf(folder) != EntryKind::Directory)
+                continue;
+            for (const velt::platform::FolderEntry& entry :
+                 velt::platform::FileSystem().ListFolder(folder))
+            {
+                if (IsBackupName(PathText(entry.path.filename()), file))
+                    backups.push_back(entry.path);
+            }
+        }
+        std::sort(backups.begin(), backups.end());
+        for (const fs::path& backup : backups)
+            report.Fine("A backup is kept: " + Quoted(backup) + ".");
+    });
+}
+
+void CheckGameRunning(Report& report)
+{
+    report.Part("whether the game runs", [&] {
+        if (IsGameRunning())
+            report.Fine("The Sims 4 is running. The check does not need it closed; installing "
+                        "and uninstalling do.");
+        else
+            report.Fine("The Sims 4 is not running.");
+    });
+}
+
+void CheckWineLoadOrder(Report& report)
+{
+    report.Part("Wine's load order for d3d11", [&] {
+        const std::optional<velt::platform::DllLoadOrder> order =
+            velt::platform::Checks().WineDllLoadOrder("d3d11");
+        if (!order)
+            return;
+        if (order->key.empty())
+        {
+            report.Fine("The Wine prefix's user.reg sets no load order for d3d11, so Wine's "
+                        "default applies: the game loads VELT's d3d11.dll where Wine is told to "
+                        "prefer the native d3d11, as Proton does for DXVK, or with "
+                        "WINEDLLOVERRIDES=\"d3d11=n,b\" in the game's launch options.");
+            return;
+        }
+        const std::string entry = "\"d3d11\"=\"" +
+                                  velt::detail::EscapeHtml(order->value) + "\" under [" +
+                                  velt::detail::EscapeHtml(order->key) + "] in user.reg";
+        // Wine reads the value's first word by its first letter, n(ative) or b(uiltin), past
+        // any blanks and commas; nothing at all means the library is not loaded.
+        const std::size_t first = order->value.find_first_not_of(" \t,");
+        const char kind = first == std::string::npos ? '\0' : order->value[first];
+        if (kind == 'n' || kind == 'N')
+            report.Fine("Wine loads the native d3d11 first (" + entry +
+                        "), so the game loads VELT's d3d11.dll.");
+        else if (kind == 'b' || kind == 'B' || kind == '\0')
+            report.Problem("Wine is told to use its own d3d11 or none (" + entry +
+                           "), so the game never loads VELT's d3d11.dll. In winecfg's Libraries "
+                           "tab, set d3d11 to \"Native then Builtin\", or remove that entry.");
+        else
+            report.Fine("Wine's load order for d3d11 reads " + entry +
+                        ", which is not one Wine knows.");
+    });
+}
+
+bool SameBytes(const fs::path& first, const fs::path& second)
+{
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        throw std::runtime_error("a library could not be opened for reading");
+    std::array<char, 65536> chunkA;
+    std::array<char, 65536> chunkB;
+    while (true)
+    {
+        a.read(chunkA.data(), chunkA.size());
+        b.read(chunkB.data(), chunkB.size());
+        if (a.gcount() != b.gcount() ||
+            !std::equal(chunkA.begin(), chunkA.begin() + a.gcount(), chunkB.begin()))
+            return false;
+        if (a.bad() || b.bad())
+            throw std::runtime_error("a library could not be read");
+        if (a.gcount() == 0 || a.eof())
+            return b.eof() || b.peek() == std::ifstream::traits_type::eof();
+    }
+}
+
+void ComparePackageLibrary(const fs::path& installedLibrary, Report& report)
+{
+    report.Part("the package's library", [&] {
+        const fs::path packageLibrary = PackageDir() / ProxyLibraryName;
+        if (KindOf(packageLibrary) != EntryKind::File ||
+            KindOf(installedLibrary) != EntryKind::File)
+            return;
+        if (SameBytes(packageLibrary, installedLibrary))
+            report.Fine("The package's " + Quoted(packageLibrary) +
+                        " is the library installed, the same version.");
+        else
+            report.Fine("The package's " + Quoted(packageLibrary) +
+                        " differs from the library installed: installing this package "
+                        "replaces it.");
+    });
+}
+
+} // namespace
+
+std::size_t CheckInstallation(const fs::path& installDir, const fs::path& documentsDir,
+                              InstallLog& log)
+{
+    log.Info("Checking the VELT installation. Nothing is changed.");
+    log.Info("Sims 4 Install Dir: ", LogPath(installDir));
+    log.Info("Sims 4 Documents Dir: ", LogPath(documentsDir));
+
+    Report report(log);
+    CheckDirectories(installDir, documentsDir, report);
+
+    const fs::path library = installDir / GameBinDir / ProxyLibraryName;
+    const fs::path modFolder = documentsDir / "Mods" / ModFolderName;
+    const fs::path veltFolder = documentsDir / DocumentsFolderName;
+    CheckLibrary(library, report);
+    const auto modContents = CheckModFolder(modFolder, report);
+    if (CheckDocumentsFolder(veltFolder, report))
+        CheckCorvaneSettings(veltFolder, installDir, report);
+
+    CheckGameSettings(documentsDir, modContents && modContents->holdsScriptMod, report);
+    if (modContents)
+        CheckDepth(*modContents, report);
+    CheckLeftovers(installDir, documentsDir, veltFolder, modContents, report);
+    ListBackups(documentsDir, veltFolder, report);
+    CheckGameRunning(report);
+    CheckWineLoadOrder(report);
+    ComparePackageLibrary(library, report);
+
+    const std::size_t problems = report.Problems();
+    if (problems == 0)
+        log.Info("VELT is installed and ready.");
+    else
+        log.Warning(problems, problems == 1 ? " problem found" : " problems found",
+                    ": VELT will not work as it should until ",
+                    problems == 1 ? "it is" : "they are", " fixed, as said above.");
+    return problems;
+}
