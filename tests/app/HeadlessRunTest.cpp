@@ -480,9 +480,11 @@ TEST_F(HeadlessRun, TwoRunsAtOnceNeverBothChangeTheFolders)
         const fs::path second = machine.Root() / "second package";
         for (const fs::path& package : {machine.PackageDir(), second})
         {
-            fs::create_directories(package);
-            fs::copy(machine.PackageDir() / "d3d11.dll", package / "d3d11.dll",
-                     fs::copy_options::skip_existing);
+            if (package != machine.PackageDir())
+            {
+                fs::create_directories(package);
+                fs::copy(machine.PackageDir() / "d3d11.dll", package / "d3d11.dll");
+            }
             fs::remove_all(package / "VELT Mod");
             for (int file = 0; file < Files; ++file)
                 machine.Tree().Write(package / "VELT Mod" / ("file" + std::to_string(file) + ".package"),

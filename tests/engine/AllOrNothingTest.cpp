@@ -443,7 +443,16 @@ TEST(InterruptedInstallation, WhosePackageFolderWasMovedSaysWhatToDoAndThenCompl
         fs::copy(moved, other, fs::copy_options::recursive);
         game.tree.Write(other / "d3d11.dll", "VELT proxy library");
         fs::current_path(other);
-        const Snapshot before = game.Everything();
+        // The lock file the killed run left holds nothing; the next run that takes the lock
+        // removes it when it is done.
+        const auto withoutLock = [&] {
+            Snapshot snapshot = game.Everything();
+            std::erase_if(snapshot, [](const auto& entry) {
+                return entry.first.ends_with("VELT.velt-lock");
+            });
+            return snapshot;
+        };
+        const Snapshot before = withoutLock();
         CollectedLines fromOther;
         {
             InstallLog log(fromOther);
@@ -461,7 +470,7 @@ TEST(InterruptedInstallation, WhosePackageFolderWasMovedSaysWhatToDoAndThenCompl
                                     return line.style == LogStyle::Error &&
                                            line.text.find(said) != std::string::npos;
                                 }));
-        EXPECT_EQ(game.Everything(), before);
+        EXPECT_EQ(withoutLock(), before);
 
         // What the player is told to do.
         fs::rename(moved, game.packageDir);
