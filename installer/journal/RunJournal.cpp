@@ -78,7 +78,7 @@ std::vector<fs::path> RunJournal::JournalPlaces() const
     // Beside the targets: the documents folder holds two of them and the options file, the
     // game's executable folder the third. The package folder serves a run whose targets do
     // not exist yet, and it is where the player starts the next run from.
-    std::vector<fs::path> places{m_documentsDir, m_installDir / GameBinDir, fs::current_path()};
+    std::vector<fs::path> places{m_documentsDir, m_installDir / GameBinDir, PackageDir()};
     for (fs::path& place : places)
         if (!place.has_filename() && place.has_parent_path())
             place = place.parent_path();

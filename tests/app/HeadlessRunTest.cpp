@@ -409,7 +409,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "The log cannot be written: cannot write \"{root}/missing/run.html\""},
         CommandLineCase{"LogIsAFolder",
                         {"--headless", "-m", "uninstall", "--log", "{root}/home"},
-                        "is a folder, not a file"}),
+                        "is a folder, not a file"},
+        CommandLineCase{"PackageDirPointingNowhere",
+                        {"--headless", "-m", "install", "--package-dir", "{root}/nowhere"},
+                        "The package folder \"{root}/nowhere\" given with --package-dir does "
+                        "not exist."},
+        CommandLineCase{"PackageDirIsAFile",
+                        {"--headless", "-m", "uninstall", "--package-dir",
+                         "{root}/prefix/system.reg"},
+                        "The package folder \"{root}/prefix/system.reg\" given with "
+                        "--package-dir is not a folder."},
+        CommandLineCase{"EmptyPackageDir", {"--headless", "-m", "install", "--package-dir="},
+                        "--package-dir needs a name, not an empty text."}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessRun, HelpIsTheRunsOutputAndSucceeds)
