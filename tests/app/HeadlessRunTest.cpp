@@ -274,7 +274,10 @@ TEST_P(FailedRun, EndsWithStatus1AndTheLogsFailureReport)
     const FailedCase& failed = GetParam();
     ASSERT_TRUE(fs::remove(sandbox.Root() / failed.missing));
 
-    const ProgramRun run = Run(Headless("install"));
+    // Named, so that a package folder without its library is still the one the run takes
+    // (it would not be found as a package).
+    const ProgramRun run =
+        Run(Headless("install", {"--package-dir", sandbox.PackageDir().string()}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out);
