@@ -19,4 +19,5 @@ wxString PackageNotFoundMessage(const std::vector<std::filesystem::path>& places
 // chosen folder is looked in as the others were: one without the whole package is added to the
 // box's list and the box is shown again. Returns the folder, or nothing when the player cancels
 // the box. Cancelling the chooser leads back to the box.
-std::optional<std::filesystem::path> AskForPackageDir(std::vector<std::filesystem::path> placesLooked);
+std::optional<std::filesystem::path>
+AskForPackageDir(std::vector<std::filesystem::path> placesLooked);

@@ -20,13 +20,14 @@ PackageSearch SearchForPackage(const fs::path& programFile)
     places.push_back(programDir.parent_path());
 
     PackageSearch search;
+    std::vector<fs::path>& looked = search.placesLooked;
     for (const fs::path& place : places)
     {
         // A program started in its own folder, or one at the top of a drive, would name a
         // folder twice.
-        if (place.empty() || std::ranges::find(search.placesLooked, place) != search.placesLooked.end())
+        if (place.empty() || std::ranges::find(looked, place) != looked.end())
             continue;
-        search.placesLooked.push_back(place);
+        looked.push_back(place);
         if (HoldsPackage(place))
         {
             search.found = place;
