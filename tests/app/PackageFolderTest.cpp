@@ -26,19 +26,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-// A package, a home folder to start from, and room for the program, as the tree of the
-// headless run holds them (a sandbox machine) or, for the windowed run, a tree of its own.
-struct Places
-{
-    fs::path package;
-    fs::path home;
-    fs::path elsewhere; // a folder that is no package, for a wrong pick
-    fs::path toolsProgram;
-};
-
+// The cases: where the package lies, and how the player answers when it lies nowhere.
 enum class PackageAt
 {
     WorkingDir,
@@ -49,7 +37,7 @@ enum class PackageAt
 };
 
 // How the player answers the box that says no package was found.
-enum class Answer
+enum class PackageBoxAnswer
 {
     NoBox,
     // A folder that is no package first, which brings the box back; then the package.
@@ -62,10 +50,23 @@ struct PackageFolderCase
     const char* name;
     RunMode mode;
     PackageAt packageAt;
-    Answer answer;
+    PackageBoxAnswer answer;
 };
 
 void PrintTo(const PackageFolderCase& c, std::ostream* out) { *out << c.name; }
+
+namespace
+{
+
+// A package, a home folder to start from, and room for the program, as the tree of the
+// headless run holds them (a sandbox machine) or, for the windowed run, a tree of its own.
+struct Places
+{
+    fs::path package;
+    fs::path home;
+    fs::path elsewhere; // a folder that is no package, for a wrong pick
+    fs::path toolsProgram;
+};
 
 fs::path ProgramFileFor(const PackageFolderCase& c, const Places& places)
 {
@@ -166,23 +167,26 @@ private:
     std::optional<fs::path>* m_seen;
 };
 
+} // namespace
+
 class PackageFolder : public testing::TestWithParam<PackageFolderCase>
 {
 };
 
 const PackageFolderCase Cases[] = {
-    {"InTheWorkingDirectory", RunMode::Install, PackageAt::WorkingDir, Answer::NoBox},
-    {"InTheProgramsFolder", RunMode::Install, PackageAt::ProgramDir, Answer::NoBox},
-    {"InTheFolderAboveTheProgram", RunMode::Install, PackageAt::AboveProgram, Answer::NoBox},
-    {"GivenOnTheCommandLine", RunMode::Install, PackageAt::Given, Answer::NoBox},
+    {"InTheWorkingDirectory", RunMode::Install, PackageAt::WorkingDir, PackageBoxAnswer::NoBox},
+    {"InTheProgramsFolder", RunMode::Install, PackageAt::ProgramDir, PackageBoxAnswer::NoBox},
+    {"InTheFolderAboveTheProgram", RunMode::Install, PackageAt::AboveProgram,
+     PackageBoxAnswer::NoBox},
+    {"GivenOnTheCommandLine", RunMode::Install, PackageAt::Given, PackageBoxAnswer::NoBox},
     {"NowhereAndTheWizardsBoxChoosesIt", RunMode::Install, PackageAt::Nowhere,
-     Answer::ChoosesPackage},
-    {"NowhereAndTheWizardsBoxIsCancelled", RunMode::Install, PackageAt::Nowhere, Answer::Cancels},
+     PackageBoxAnswer::ChoosesPackage},
+    {"NowhereAndTheWizardsBoxIsCancelled", RunMode::Install, PackageAt::Nowhere,
+     PackageBoxAnswer::Cancels},
     // An uninstallation needs no package: no box, no stop; the working directory stays.
-    {"NowhereForAnUninstallation", RunMode::Uninstall, PackageAt::Nowhere, Answer::NoBox},
+    {"NowhereForAnUninstallation", RunMode::Uninstall, PackageAt::Nowhere,
+     PackageBoxAnswer::NoBox},
 };
-
-} // namespace
 
 TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
 {
@@ -210,9 +214,9 @@ TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
         std::optional<ExpectPackageChooser> wrongPick;
         std::optional<ExpectPackageBox> secondBox;
         std::optional<ExpectPackageChooser> rightPick;
-        if (c.answer == Answer::Cancels)
+        if (c.answer == PackageBoxAnswer::Cancels)
             hook.AddExpectation(firstBox.emplace(placesLooked, wxID_CANCEL));
-        if (c.answer == Answer::ChoosesPackage)
+        if (c.answer == PackageBoxAnswer::ChoosesPackage)
         {
             hook.AddExpectation(firstBox.emplace(placesLooked, wxID_OK));
             hook.AddExpectation(wrongPick.emplace(places.elsewhere));
@@ -222,7 +226,7 @@ TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
         }
         std::optional<ExpectWizardWithPackage<InstallWizard>> installWizard;
         std::optional<ExpectWizardWithPackage<UninstallWizard>> uninstallWizard;
-        if (c.answer != Answer::Cancels && c.mode == RunMode::Install)
+        if (c.answer != PackageBoxAnswer::Cancels && c.mode == RunMode::Install)
             hook.AddExpectation(installWizard.emplace(seen));
         if (c.mode == RunMode::Uninstall)
             hook.AddExpectation(uninstallWizard.emplace(seen));
@@ -233,7 +237,7 @@ TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
 
     // Cancelling the box ends the run as the wizard's Cancel does: the exit, and no wizard.
     EXPECT_EQ(run.Installer().exitCalls, 1);
-    if (c.answer == Answer::Cancels)
+    if (c.answer == PackageBoxAnswer::Cancels)
         EXPECT_FALSE(seen);
     else if (c.packageAt == PackageAt::Nowhere && c.mode == RunMode::Uninstall)
         EXPECT_EQ(seen, places.home);
