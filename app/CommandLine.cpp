@@ -8,7 +8,8 @@ namespace
 {
 
 // The options that take a value, by every name the parser knows them by.
-constexpr std::array ValueOptions{"-m", "--mode", "--game-dir", "--docs-dir", "--log"};
+constexpr std::array ValueOptions{"-m", "--mode", "--game-dir", "--docs-dir", "--log",
+                                   "--package-dir"};
 
 using PathReading = std::filesystem::path (*)(std::string_view);
 
@@ -35,6 +36,9 @@ void AddInstallerOptions(wxCmdLineParser& parser)
     parser.AddOption("", "game-dir", "Use this Sims 4 installation directory.",
                      wxCMD_LINE_VAL_STRING, 0);
     parser.AddOption("", "docs-dir", "Use this Sims 4 documents directory.",
+                     wxCMD_LINE_VAL_STRING, 0);
+    parser.AddOption("", "package-dir",
+                     "Take the VELT package from this folder (d3d11.dll, VELT, VELT Mod).",
                      wxCMD_LINE_VAL_STRING, 0);
     parser.AddSwitch("", "force",
                      "Go on with a directory that does not look right or without Direct3D 11 "
@@ -79,6 +83,7 @@ RunSettings ReadRunSettings(const wxCmdLineParser& parser)
     settings.gameDir = FoundPath(parser, "game-dir", PathFromUserText);
     settings.docsDir = FoundPath(parser, "docs-dir", PathFromUserText);
     settings.logFile = FoundPath(parser, "log", PathFromText);
+    settings.packageDir = FoundPath(parser, "package-dir", PathFromText);
     return settings;
 }
 

@@ -33,6 +33,8 @@ struct RunSettings
     std::optional<std::filesystem::path> gameDir;
     std::optional<std::filesystem::path> docsDir;
     std::optional<std::filesystem::path> logFile;
+    // Where the package is, instead of where it is looked for.
+    std::optional<std::filesystem::path> packageDir;
 };
 
 RunSettings ReadRunSettings(const wxCmdLineParser& parser);

@@ -10,6 +10,7 @@
 #include <velt/Version.h>
 
 #include "CommandLine.h"
+#include "PackageSearch.h"
 
 namespace
 {
@@ -129,8 +130,18 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
         }
     }
 
+    if (settings.packageDir)
+    {
+        if (const auto problem = PackageDirProblem(*settings.packageDir))
+        {
+            RejectCommandLine(parser, wxString::FromUTF8(*problem));
+            return true;
+        }
+    }
+
     m_request = HeadlessRequest{choice, settings.gameDir, settings.docsDir, settings.force,
-                                settings.keepOptions, settings.logFile};
+                                settings.keepOptions, settings.logFile, settings.packageDir,
+                                ThisProgramFile()};
     return true;
 }
 

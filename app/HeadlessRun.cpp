@@ -6,6 +6,7 @@
 #include <velt/Installer.h>
 #include <velt/LogFile.h>
 
+#include "PackageSearch.h"
 #include "TextLogSink.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,33 @@ bool Direct3D11Settled(bool force, InstallLog& log)
     return false;
 }
 
+// Settles the folder the engine takes the package from. False, after saying where it was looked
+// for, when an installation finds none; an uninstallation needs none and keeps the working
+// directory then.
+bool PackageSettled(const HeadlessRequest& request, InstallLog& log)
+{
+    if (request.packageDir)
+    {
+        SetPackageDir(request.packageDir);
+        return true;
+    }
+    const PackageSearch search = SearchForPackage(request.programFile);
+    if (search.found)
+    {
+        SetPackageDir(search.found);
+        return true;
+    }
+    if (request.choice.mode != RunMode::Install)
+        return true;
+    std::string places;
+    for (const fs::path& place : search.placesLooked)
+        places += (places.empty() ? "\"" : ", \"") + LogPath(place) + "\"";
+    log.Error("Unable to find the VELT package (d3d11.dll, VELT and VELT Mod in one folder). "
+              "Looked in ", places, ". Start the installer in the VELT package folder, or name "
+              "that folder with --package-dir.");
+    return false;
+}
+
 int StatusOf(RunOutcome outcome)
 {
     switch (outcome)
@@ -117,10 +145,11 @@ int Run(const HeadlessRequest& request, InstallLog& log)
 {
     const bool install = request.choice.mode == RunMode::Install;
     // Every check is made before stopping, so that one run names every problem.
+    const bool package = PackageSettled(request, log);
     const bool direct3D11 = !install || Direct3D11Settled(request.force, log);
     const auto gameDir = SettleDirectory(GameDirectory, request.gameDir, request.force, log);
     const auto docsDir = SettleDirectory(DocumentsDirectory, request.docsDir, request.force, log);
-    if (!direct3D11 || !gameDir || !docsDir)
+    if (!package || !direct3D11 || !gameDir || !docsDir)
         return HeadlessStopped;
     if (request.choice.mode == RunMode::Check)
         return CheckStatus(CheckInstallation(*gameDir, *docsDir, log));

@@ -17,8 +17,9 @@ enum HeadlessStatus : int
     // The log holds the failure report; for a check, the report found a problem.
     HeadlessFailed = 1,
     HeadlessCommandLineError = 2,
-    // A check stopped the run before anything changed: a directory not found or not valid,
-    // Direct3D 11 missing, or a refusal of the engine (the game running, a refused package).
+    // A check stopped the run before anything changed: no package found for an installation,
+    // a directory not found or not valid, Direct3D 11 missing, or a refusal of the engine (the
+    // game running, a refused package).
     HeadlessStopped = 3,
 };
 
@@ -35,6 +36,10 @@ struct HeadlessRequest
     bool keepOptions = false;
     // Where the log's document goes as well, already known to be writable.
     std::optional<std::filesystem::path> logFile;
+    // The package folder given, an existing folder; without it the package is looked for
+    // beside the working directory and the program.
+    std::optional<std::filesystem::path> packageDir;
+    std::filesystem::path programFile;
 };
 
 // Runs the request, writing every log line to `out` as it is written, and returns the exit

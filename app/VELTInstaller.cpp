@@ -7,6 +7,10 @@
 
 #include "CommandLine.h"
 #include "ModePrompt.h"
+#include "PackagePrompt.h"
+#include "PackageSearch.h"
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -49,6 +53,9 @@ bool VELTInstaller::OnCmdLineParsed(wxCmdLineParser& parser)
     RunChoice choice = ReadCommandLine(parser);
     if (choice.mode == RunMode::None)
         choice.mode = AskForMode();
+    // Declining to name the package ends the run as the wizard's Cancel would.
+    if (choice.mode != RunMode::None && !SettlePackageDir(choice.mode))
+        choice.mode = RunMode::None;
     LaunchWizard(choice.mode, choice.flags);
 
     // With no main loop running this ends the process at once, with status -1, whether a
@@ -75,6 +82,31 @@ void VELTInstaller::LaunchWizard(RunMode mode, InstallFlags flags)
     }
 }
 
+fs::path VELTInstaller::ProgramFile() const
+{
+    return ThisProgramFile();
+}
+
+bool VELTInstaller::SettlePackageDir(RunMode mode)
+{
+    if (m_givenPackageDir)
+    {
+        SetPackageDir(m_givenPackageDir);
+        return true;
+    }
+    PackageSearch search = SearchForPackage(ProgramFile());
+    // An uninstallation needs no package: the working directory stays the package folder then.
+    if (!search.found && mode == RunMode::Install)
+    {
+        search.found = AskForPackageDir(search.placesLooked);
+        if (!search.found)
+            return false;
+    }
+    if (search.found)
+        SetPackageDir(search.found);
+    return true;
+}
+
 bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
 {
     const RunSettings settings = ReadRunSettings(parser);
@@ -85,6 +117,16 @@ bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
                                        settings.force ? "--force" : "--keep-options");
         parser.Usage();
         return false;
+    }
+    if (settings.packageDir)
+    {
+        if (const auto problem = PackageDirProblem(*settings.packageDir))
+        {
+            wxMessageOutput::Get()->Printf("%s", wxString::FromUTF8(*problem));
+            parser.Usage();
+            return false;
+        }
+        m_givenPackageDir = settings.packageDir;
     }
     if (settings.logFile)
     {

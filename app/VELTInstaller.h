@@ -40,10 +40,19 @@ protected:
     };
     WizardSetup m_wizardSetup;
 
+    // The file the program runs from, whose folder may hold the package.
+    virtual std::filesystem::path ProgramFile() const;
+
 private:
     // Takes the command line's entries for the wizard into m_wizardSetup. False, after telling
     // the user why, when the command line asks for something the wizard cannot do.
     bool SetUpWizard(wxCmdLineParser& parser);
+
+    // Settles the folder the engine takes the package from: the command line's, else the
+    // first folder looked in that holds one. An installation without one asks the player for
+    // it; false when the player cancels.
+    bool SettlePackageDir(RunMode mode);
+    std::optional<std::filesystem::path> m_givenPackageDir;
 
     OwnedWindow<InstallWizard> m_installWizard;
     OwnedWindow<UninstallWizard> m_uninstallWizard;

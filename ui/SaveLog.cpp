@@ -35,8 +35,15 @@ void WriteLogFile(const fs::path& file, std::string_view document)
 
 void SaveLog(wxWindow& parent, std::string_view document, const std::string& fileName)
 {
-    std::error_code noWorkingDir;
-    const fs::path packageDir = fs::current_path(noWorkingDir);
+    // Without a working directory to fall back on, the chooser starts where the toolkit likes.
+    fs::path packageDir;
+    try
+    {
+        packageDir = PackageDir();
+    }
+    catch (const fs::filesystem_error&)
+    {
+    }
     wxFileDialog chooser(&parent, "Save Log", FieldFromPath(packageDir),
                          wxString::FromUTF8(fileName), "HTML files (*.html)|*.html|All files|*",
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

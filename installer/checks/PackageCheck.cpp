@@ -22,6 +22,8 @@ namespace velt::detail
 namespace
 {
 
+constexpr const char* PackageRefused = "VELT package check failed. Nothing was changed.";
+
 constexpr std::string_view UnpackAgain =
     "Unpack the VELT package again into a folder of its own and start the installer from "
     "there.";
@@ -142,6 +144,24 @@ std::size_t CheckTree(const fs::path& dir, const std::optional<fs::path>& target
     return files;
 }
 
+// A package folder without the package's folders is no package at all. Reports each missing
+// folder; true when one is.
+bool ReportMissingFolders(const fs::path& packageDir, Problems& problems)
+{
+    bool missing = false;
+    for (const fs::path& name : {DocumentsFolderName, ModFolderName})
+    {
+        const fs::path folder = packageDir / name;
+        if (KindOf(folder) != EntryKind::Missing)
+            continue;
+        problems.Report("The VELT package has no folder \"", LogPath(folder),
+                        "\". Unpack the whole VELT package and start the installer from its "
+                        "folder.");
+        missing = true;
+    }
+    return missing;
+}
+
 std::size_t CheckPackageFolder(const fs::path& folder, const std::optional<fs::path>& target,
                                Problems& problems)
 {
@@ -152,13 +172,8 @@ std::size_t CheckPackageFolder(const fs::path& folder, const std::optional<fs::p
             CheckKindsMeet(folder, kind, *target, problems);
         return CheckTree(folder, target, problems);
     }
-    if (kind == EntryKind::Missing)
-        problems.Report("The VELT package has no folder \"", LogPath(folder),
-                        "\". Unpack the whole VELT package and start the installer from its "
-                        "folder.");
-    else
-        problems.Report("\"", LogPath(folder), "\" is ", KindName(kind),
-                        ", not a real folder. ", UnpackAgain);
+    problems.Report("\"", LogPath(folder), "\" is ", KindName(kind), ", not a real folder. ",
+                    UnpackAgain);
     return 0;
 }
 
@@ -224,9 +239,15 @@ void CheckLocation(const fs::path& packageDir, const fs::path& installDir,
 std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
                          const fs::path& documentsDir, InstallLog& log)
 {
+    // A folder that is no package is refused for that alone: whether it is writable, or where
+    // it lies beside the game (a home folder above the game's holds the game), says nothing
+    // about a package the player meant.
+    Problems problems(log);
+    if (ReportMissingFolders(packageDir, problems))
+        throw RunRefused(PackageRefused);
+
     RequireAbsoluteDirectories(installDir, documentsDir, log);
 
-    Problems problems(log);
     const fs::path library = packageDir / ProxyLibraryName;
     const EntryKind libraryKind = KindOf(library);
     if (libraryKind != EntryKind::File && libraryKind != EntryKind::Missing)
@@ -243,7 +264,7 @@ std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
     CheckLocation(packageDir, installDir, documentsDir, problems);
 
     if (problems.Any())
-        throw RunRefused("VELT package check failed. Nothing was changed.");
+        throw RunRefused(PackageRefused);
     return moveUnits;
 }
 

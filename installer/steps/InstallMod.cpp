@@ -80,6 +80,7 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     log.Info("Sims 4 Install Dir: ", LogPath(installDir));
     log.Info("Sims 4 Documents Dir: ", LogPath(documentsDir));
     log.Info("VELT Documents Dir: ", LogPath(veltDocumentsDir));
+    log.Info("VELT Package Dir: ", LogPath(PackageDir()));
 
     // Read only by the failure report; a directory not tested yet reads as invalid there.
     bool installDirValid = false;

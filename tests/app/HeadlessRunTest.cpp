@@ -333,7 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: Your system does not support Direct3D 11, which this version of VELT "
                     "requires. Add --force to install anyway."},
         // The checks before the first change.
-        StoppedCase{"WithoutThePackagesLibrary", "install", StoppedCase::Machine::AsMade, {},
+        // Named, so that a package folder without its library is still the one the run takes
+        // (it would not be found as a package).
+        StoppedCase{"WithoutThePackagesLibrary", "install", StoppedCase::Machine::AsMade,
+                    {"--package-dir", "{root}/VELT & <package>"},
                     "error: Installer failed!: Unable to load the VELT DLL",
                     Sandbox::PackageFolder / "d3d11.dll"},
         StoppedCase{"WithoutASystemLibrary", "install", StoppedCase::Machine::AsMade, {},
@@ -404,7 +407,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "The log cannot be written: cannot write \"{root}/missing/run.html\""},
         CommandLineCase{"LogIsAFolder",
                         {"--headless", "-m", "uninstall", "--log", "{root}/home"},
-                        "is a folder, not a file"}),
+                        "is a folder, not a file"},
+        CommandLineCase{"PackageDirPointingNowhere",
+                        {"--headless", "-m", "install", "--package-dir", "{root}/nowhere"},
+                        "The package folder \"{root}/nowhere\" given with --package-dir does "
+                        "not exist."},
+        CommandLineCase{"PackageDirIsAFile",
+                        {"--headless", "-m", "uninstall", "--package-dir",
+                         "{root}/prefix/system.reg"},
+                        "The package folder \"{root}/prefix/system.reg\" given with "
+                        "--package-dir is not a folder."},
+        CommandLineCase{"EmptyPackageDir", {"--headless", "-m", "install", "--package-dir="},
+                        "--package-dir needs a name, not an empty text."}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessRun, HelpIsTheRunsOutputAndSucceeds)

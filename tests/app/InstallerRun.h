@@ -1,6 +1,7 @@
 // The application object started inside the test program, with a command line of the test's.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ class InstallerUnderTest : public VELTInstaller
 {
 public:
     int exitCalls = 0;
+    // Where the program counts as started from; empty: the test program.
+    std::filesystem::path programFile;
 
     void Exit() override { ++exitCalls; }
+    std::filesystem::path ProgramFile() const override
+    {
+        return programFile.empty() ? VELTInstaller::ProgramFile() : programFile;
+    }
 
     using VELTInstaller::LaunchWizard;
     using VELTInstaller::m_wizardSetup;
@@ -24,7 +31,8 @@ public:
 
 // Constructing an application object makes it the toolkit's current one; the test program's
 // own stays current here, before and after the object under test lives. The "verbose" switch
-// turns on the toolkit's verbose logging for the whole process; that too is put back.
+// turns on the toolkit's verbose logging for the whole process, and the start-up settles the
+// engine's package folder; both are put back.
 class InstallerRun
 {
 public:
@@ -52,6 +60,7 @@ private:
         {
             wxAppConsole::SetInstance(app);
             wxLog::SetVerbose(verbose);
+            SetPackageDir(std::nullopt);
         }
     };
 

@@ -65,7 +65,8 @@ ProgramRun RunInstaller(const std::vector<std::string>& arguments, const Program
     const TempTree outputs;
     const fs::path outFile = outputs / "stdout";
     const fs::path errFile = outputs / "stderr";
-    const std::string program = InstallerProgram().string();
+    const std::string program =
+        (setting.program.empty() ? InstallerProgram() : setting.program).string();
 
     std::vector<std::string> command{"timeout", "--kill-after=5", HangGuardSeconds, program};
     command.insert(command.end(), arguments.begin(), arguments.end());

@@ -28,6 +28,8 @@ struct ProgramSetting
     std::filesystem::path workingDir;
     // Variables set for the child (a value) or taken from it (nothing); the rest is inherited.
     std::map<std::string, std::optional<std::string>> environment;
+    // The program to run; empty: InstallerProgram().
+    std::filesystem::path program;
 };
 
 ProgramRun RunInstaller(const std::vector<std::string>& arguments,

@@ -78,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "--force is only for --headless runs."},
                     MalformedCase{"KeepOptionsWithoutHeadless",
                                   {"--keep-options"},
-                                  "--keep-options is only for --headless runs."}),
+                                  "--keep-options is only for --headless runs."},
+                    MalformedCase{"PackageDirPointingNowhere",
+                                  {"--mode", "install", "--package-dir", "/nonexistent/VELT"},
+                                  "The package folder \"/nonexistent/VELT\" given with "
+                                  "--package-dir does not exist."}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 #endif // _WIN32

@@ -78,7 +78,8 @@ ProgramSetting Sandbox::Setting() const
              {"HOME", (m_tree / "home").string()},
              {"LC_ALL", "C.UTF-8"},
              {"DISPLAY", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt}}};
+             {"WAYLAND_DISPLAY", std::nullopt}},
+            InstallerProgram()};
 }
 
 void Sandbox::RemoveDirect3D11()

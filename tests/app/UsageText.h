@@ -20,6 +20,8 @@ inline void ExpectCompleteUsage(const std::string& usage)
         {"--headless", "Run without a window: the log goes to the standard output (needs --mode)."},
         {"--game-dir=<str>", "Use this Sims 4 installation directory."},
         {"--docs-dir=<str>", "Use this Sims 4 documents directory."},
+        {"--package-dir=<str>",
+         "Take the VELT package from this folder (d3d11.dll, VELT, VELT Mod)."},
         {"--force", "Go on with a directory that does not look right or without Direct3D 11 "
                     "(with --headless)."},
         {"--keep-options", "Leave the game's Options.ini alone (with --headless)."},

@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "support/ModalHook.h"
+#include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
 #include "CommandLine.h"
@@ -97,6 +98,25 @@ private:
     long m_style;
 };
 
+// The program started in a folder that holds a package, as a player starts it; elsewhere an
+// installation would first ask for the package.
+class StartedInAPackage
+{
+public:
+    StartedInAPackage() : m_workingDir(MakePackage(m_tree)) {}
+
+private:
+    static fs::path MakePackage(TempTree& tree)
+    {
+        for (const char* entry : {"d3d11.dll", "VELT/Settings.ini", "VELT Mod/VELT.package"})
+            tree.Write(entry, "package");
+        return tree.Root();
+    }
+
+    TempTree m_tree;
+    ScopedCurrentDir m_workingDir;
+};
+
 // Checks the prompt's texts and buttons and gives the answer.
 class AnswerPrompt : public wxExpectModalBase<wxMessageDialog, AnswerPrompt>
 {
@@ -153,6 +173,7 @@ TEST_P(ApplicationStart, SettlesTheModeRunsOneWizardAndExits)
 {
     const StartCase& start = GetParam();
     std::vector<WizardSighting> sightings;
+    const StartedInAPackage inPackage;
 
     InstallerRun run(start.arguments);
     bool started = false;
@@ -250,6 +271,7 @@ TEST(ApplicationStartUp, TheCommandLinesDirectoriesAndLogFileReachTheWizard)
 
 TEST(ApplicationStartUp, WithoutDirectoriesTheWizardDetectsThem)
 {
+    const StartedInAPackage inPackage;
     std::vector<WizardSighting> sightings;
     InstallerRun run({"--mode", "install"});
     wxTEST_DIALOG(EXPECT_TRUE(run.Start()), ExpectWizard<InstallWizard>(sightings));

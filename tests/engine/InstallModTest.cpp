@@ -119,12 +119,13 @@ protected:
 
     void Install(InstallFlags flags) { InstallMod(installDir, documentsDir, flags, capture.Log()); }
 
-    // Steps 2 to 5: the directories in use and the build line.
+    // Steps 2 to 5: the directories in use, the package folder and the build line.
     Lines Opening() const
     {
         return {InfoLine("Sims 4 Install Dir: " + PathText(installDir)),
                 InfoLine("Sims 4 Documents Dir: " + PathText(documentsDir)),
-                InfoLine("VELT Documents Dir: " + PathText(documentsDir / "VELT")), BuildLine};
+                InfoLine("VELT Documents Dir: " + PathText(documentsDir / "VELT")),
+                InfoLine("VELT Package Dir: " + PathText(packageDir)), BuildLine};
     }
 
     // Every library found in the system folder and loaded, up to the line before `stop`.

@@ -287,6 +287,60 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
     }
 }
 
+// A folder without the package's folders (a home folder the installer was started in, which
+// lies above the game's) is refused for that alone: nothing is said of where it lies beside the
+// game, of its writability or of the directories.
+TEST_F(PackageCheckTest, FolderThatIsNoPackageIsRefusedForThatAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PackageCheckTest&)> prepare;
+        std::vector<const char*> missingFolders;
+        bool installDirValid;
+    };
+    const Case cases[] = {
+        {"nothing of the package, above the game", [](PackageCheckTest&) {}, {"VELT", "VELT Mod"},
+         true},
+        {"read-only, above the game, no VELT Mod",
+         [](PackageCheckTest& t) {
+             t.tree.Write("d3d11.dll", "VELT proxy library");
+             t.tree.Write("VELT/Settings.ini", "new settings");
+             t.platform.fileSystem.readOnlyFolders.insert(fs::canonical(t.tree.Root()));
+         },
+         {"VELT Mod"}, true},
+        {"nothing of the package, and a blank installation directory",
+         [](PackageCheckTest& t) { t.installDir.clear(); }, {"VELT", "VELT Mod"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (const InstallFlags flags : {InstallFlags{ModifyGameOptions}, Simulate})
+        {
+            SCOPED_TRACE(std::string(c.name) + (flags & Simulate ? ", simulated" : ", real"));
+            const fs::path above = fs::canonical(tree.Root());
+            // Each case starts from a folder above the game that holds none of the package.
+            fs::remove(above / "d3d11.dll");
+            fs::remove_all(above / "VELT");
+            platform.fileSystem.readOnlyFolders.clear();
+            installDir = tree / "The Sims 4";
+            c.prepare(*this);
+
+            const auto [lines, outcome] = Run(flags, above);
+
+            Lines expected;
+            for (const char* folder : c.missingFolders)
+                expected.push_back(ErrorLine("The VELT package has no folder " +
+                                             Quoted(above / folder) +
+                                             ". Unpack the whole VELT package and start the "
+                                             "installer from its folder."));
+            expected.push_back(PackageRefused);
+            expected.push_back(FurtherInformation(c.installDirValid, true));
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(outcome, RunOutcome::Refused);
+        }
+    }
+}
+
 // A player who starts the installer in the game's folders would have the run replace or
 // delete the package itself; a target inside the package would move it into itself.
 TEST_F(PackageCheckTest, PackageInsideATargetOrATargetInsideThePackageIsRefused)

@@ -210,9 +210,16 @@ WindowsMachineSearch FindWindowsMachine();
 // into the prefix; any other text is the path unchanged.
 std::filesystem::path PathFromUserText(std::string_view utf8);
 
-// The folder the VELT package is taken from: the directory the tool was started in. It is asked
-// for each time it is needed rather than kept, so every step sees the folder as it is then.
+// The folder the VELT package is taken from: the one the application settled on with
+// SetPackageDir, else the directory the tool was started in. Its entries are looked at afresh
+// each time they are needed, so every step sees the folder as it is then.
 std::filesystem::path PackageDir();
+// Settles the package folder for the rest of the process (made absolute); nothing goes back to
+// the working directory.
+void SetPackageDir(const std::optional<std::filesystem::path>& dir);
+// True when the folder holds all three entries of a VELT package: d3d11.dll, VELT and
+// VELT Mod, of whatever kind.
+bool HoldsPackage(const std::filesystem::path& dir);
 
 std::optional<std::filesystem::path> ReadInstallDirFromRegistry();
 std::optional<std::filesystem::path> SearchDrivesForInstallDir();
