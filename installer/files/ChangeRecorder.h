@@ -38,6 +38,8 @@ public:
     // Removes a file that cannot be set aside by a rename (on NTFS a stream of another file,
     // such as a download mark), keeping a copy of its content to write back.
     virtual void RemoveKeepingContent(const std::filesystem::path& file) = 0;
+    // The end of a step of the run: what was recorded so far is flushed to the disk.
+    virtual void Checkpoint() = 0;
 };
 
 // For the settings files: a file about to be written anew (what is there is set aside first)

@@ -137,6 +137,12 @@ void ChangeJournal::RemoveKeepingContent(const fs::path& file)
     GatedRemove(file);
 }
 
+void ChangeJournal::Checkpoint()
+{
+    if (m_file.Started())
+        m_file.Sync();
+}
+
 void ChangeJournal::InheritLeftovers(const std::vector<fs::path>& leftovers)
 {
     for (const fs::path& leftover : leftovers)

@@ -45,6 +45,7 @@ public:
     void WillCreate(const std::filesystem::path& file) override;
     void WillEdit(const std::filesystem::path& file) override;
     void RemoveKeepingContent(const std::filesystem::path& file) override;
+    void Checkpoint() override;
 
     // Records entries that an earlier run set aside and could not remove, so that this run
     // removes them at its end, whatever its outcome.

@@ -357,10 +357,12 @@ void JournalFile::AppendLine(const std::string& line)
             m_cutAt.reset();
             m_stream = platform::OpenAppendOnly(m_file, !m_started);
         }
-        // On the disk before the change it records is made, so a machine that stops right
-        // after still has the whole line.
+        // Handed to the system whole before the change it records is made, so a process that
+        // ends right after still leaves the whole line. It reaches the disk at the next Sync(),
+        // the first line and the settling mark at once.
         m_stream->Append(text);
-        m_stream->Sync();
+        if (!m_started || line == SettlingMark)
+            m_stream->Sync();
     }
     catch (const std::exception& failure)
     {
@@ -380,6 +382,22 @@ void JournalFile::AppendLine(const std::string& line)
 }
 
 void JournalFile::Close() { m_stream.reset(); }
+
+void JournalFile::Sync()
+{
+    if (!m_stream)
+        return;
+    try
+    {
+        m_stream->Sync();
+    }
+    catch (const std::exception& failure)
+    {
+        m_stream.reset();
+        throw InstallError("Unable to write the installer's journal \"" + PathText(m_file) +
+                           "\" (" + failure.what() + ")");
+    }
+}
 
 void JournalFile::AppendChange(const Change& change)
 {

@@ -1,6 +1,7 @@
 // The journal of a run on disk: a heading that names the run's procedure and directories, then
-// one line per change, each written and on the disk before the change is made, so a run that
-// the process (or the machine) did not survive can be taken back by the next one. Every line
+// one line per change, each handed to the system before the change is made and flushed to the
+// disk at the end of each step of the run, so a run that the process (or the machine) did not
+// survive can be taken back by the next one. Every line
 // carries a checksum of its own text: a line cut short, filled with zeros by a power cut or
 // otherwise garbled ends what is read, as its change was never begun.
 #pragma once
@@ -65,6 +66,10 @@ public:
                       const std::filesystem::path& second);
     void AppendUndone(std::size_t position);
     void AppendSettling();
+    // Returns once every line appended so far is on the disk. Lines are handed to the system
+    // as they are appended, but flushed to the disk only here (and with the first line and the
+    // settling mark): a flush per line would cost more than the renames they record.
+    void Sync();
     // Closes and removes the file; nothing when it is not there.
     void Remove();
 

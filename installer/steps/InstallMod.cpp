@@ -33,6 +33,13 @@ void ReportFailure(InstallLog& log, const std::exception& failure, bool installD
 }
 
 // The steps that change the disk, in the order the log tells them.
+// The end of a step: its journal lines go to the disk.
+void Checkpoint(velt::detail::ChangeRecorder* recorder)
+{
+    if (recorder)
+        recorder->Checkpoint();
+}
+
 void InstallSteps(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
                   InstallLog& log, velt::detail::ChangeRecorder* recorder)
 {
@@ -42,27 +49,33 @@ void InstallSteps(const fs::path& installDir, const fs::path& documentsDir, Inst
     // Taken from the earlier installation before the package's folder replaces the file.
     log.Info("Backing up Settings.ini file if it exists...");
     velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, recorder);
+    Checkpoint(recorder);
 
     const fs::path gameBinDir = installDir / GameBinDir;
     log.Info("Installing DLL and related files...");
     velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log, recorder);
     velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, recorder);
+    Checkpoint(recorder);
 
     log.Info("Installing VELT documents files...");
     velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
                               recorder);
     velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log, recorder);
+    Checkpoint(recorder);
 
     // The mod folder is replaced as a whole, so no file of an older version lingers in it.
     log.Info("Installing Sims 4 mod files...");
     log.Info("Removing old VELT mod...");
     if (EntryExists(modsDir / ModFolderName))
         velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, recorder);
+    Checkpoint(recorder);
     log.Info("Installing new VELT mod...");
     velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log, recorder);
+    Checkpoint(recorder);
 
     log.Info("Modifying Sims 4 Options.ini file...");
     velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log, recorder);
+    Checkpoint(recorder);
 }
 
 } // namespace

@@ -32,6 +32,9 @@ bool RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log
         return false;
     }
     velt::detail::DeleteEntry(target, flags, log, recorder);
+    // The end of a step: its journal lines go to the disk.
+    if (recorder)
+        recorder->Checkpoint();
     return true;
 }
 
