@@ -17,6 +17,7 @@
 #include "files/FileChanges.h"
 #include "files/FileMove.h"
 #include "files/ReplacementFile.h"
+#include "files/SameContent.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -217,18 +218,6 @@ TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const 
     return folder;
 }
 
-bool SameContent(const fs::path& first, const fs::path& second)
-{
-    if (fs::file_size(first) != fs::file_size(second))
-        return false;
-    std::ifstream a(first, std::ios::binary);
-    std::ifstream b(second, std::ios::binary);
-    if (!a || !b)
-        return false;
-    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
-}
-
 // The first "<backup>.N" that names nothing, N from 1, so the kept backups number in the
 // order they were made.
 fs::path FreeNumberedName(const fs::path& backup)
@@ -305,7 +294,7 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
     // replaced, so repeated runs do not pile up copies.
     auto* journal = Recording(flags, recorder);
     const EntryKind backupKind = KindOf(backup);
-    if (backupKind == EntryKind::File && SameContent(file, backup))
+    if (backupKind == EntryKind::File && velt::detail::SameFileContent(file, backup))
     {
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::remove");

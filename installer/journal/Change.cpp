@@ -13,6 +13,7 @@
 #include "files/EntryKinds.h"
 #include "platform/FileSystemPlatform.h"
 #include "files/ReplacementFile.h"
+#include "files/SameContent.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -53,18 +54,6 @@ std::string Quoted(const fs::path& path)
     text += LogPath(path);
     text += '"';
     return text;
-}
-
-bool SameFileContent(const fs::path& first, const fs::path& second)
-{
-    if (fs::file_size(first) != fs::file_size(second))
-        return false;
-    std::ifstream a(first, std::ios::binary);
-    std::ifstream b(second, std::ios::binary);
-    if (!a || !b)
-        return false;
-    return std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
 }
 
 // Where a moved entry is kept when its original is back and holds something else.
@@ -306,31 +295,6 @@ std::string UndoFailure(const Change& change, const std::string& reason)
                ": what is left of them is in " + Quoted(change.second) + because;
     }
     return LogText(reason);
-}
-
-bool SameContent(const fs::path& first, const fs::path& second)
-{
-    const EntryKind kind = KindOf(first);
-    if (kind != KindOf(second))
-        return false;
-    switch (kind)
-    {
-    case EntryKind::File:
-        return SameFileContent(first, second);
-    case EntryKind::Link:
-        return fs::read_symlink(first) == fs::read_symlink(second);
-    case EntryKind::Directory:
-    {
-        const std::vector<platform::FolderEntry> entries = platform::FileSystem().ListFolder(first);
-        if (entries.size() != platform::FileSystem().ListFolder(second).size())
-            return false;
-        return std::all_of(entries.begin(), entries.end(), [&](const platform::FolderEntry& entry) {
-            return SameContent(entry.path, second / entry.path.filename());
-        });
-    }
-    default:
-        return false;
-    }
 }
 
 void CopyContent(const fs::path& from, const fs::path& to) { WriteBytes(to, ReadBytes(from)); }

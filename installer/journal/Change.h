@@ -75,10 +75,6 @@ UndoResult Undo(const Change& change, bool failedBefore, InstallLog& log);
 // The Error line for a change that could not be taken back: what is missing, and where it is.
 std::string UndoFailure(const Change& change, const std::string& reason);
 
-// True when the two entries hold the same: files byte for byte, folders entry by entry, links
-// leading to the same place. Nothing is followed.
-bool SameContent(const std::filesystem::path& first, const std::filesystem::path& second);
-
 // Writes the bytes of `from` into a new file `to` (a change of its own).
 void CopyContent(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -148,6 +148,28 @@ Reference Undisturbed(Procedure procedure)
     return {changes, after, firstRemoval};
 }
 
+#ifndef _WIN32
+// Runs the procedure in a child process that ends right before change k, as a power cut would.
+void EndAtChange(GameOnDisk& game, Procedure procedure, std::size_t k)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        FaultGate gate;
+        gate.endAt = k;
+        CollectedLines ignored;
+        InstallLog log(ignored);
+        RunProcedure(game, procedure, log);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), FaultGate::EndedStatus);
+}
+#endif
+
 class AllOrNothingTest : public ::testing::TestWithParam<Procedure>
 {
 protected:
@@ -285,21 +307,9 @@ TEST_P(AllOrNothingTest, RunThatTheProcessDidNotSurviveIsPutRightByTheNext)
         GameOnDisk game;
         Prepare(game, GetParam());
 
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0)
-        {
-            FaultGate gate;
-            gate.endAt = k;
-            CollectedLines ignored;
-            InstallLog log(ignored);
-            RunProcedure(game, GetParam(), log);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), FaultGate::EndedStatus);
+        EndAtChange(game, GetParam(), k);
+        if (HasFatalFailure())
+            return;
 
         std::optional<fs::path> journal;
         for (const fs::path& place : {game.documentsDir, game.installDir / "Game" / "Bin",
@@ -418,20 +428,9 @@ TEST(InterruptedInstallation, WhosePackageFolderWasMovedSaysWhatToDoAndThenCompl
         SCOPED_TRACE("change " + std::to_string(k) + ": " + Describe(reference.changes[k - 1]));
         GameOnDisk game;
         Prepare(game, Procedure::Install);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0)
-        {
-            FaultGate gate;
-            gate.endAt = k;
-            CollectedLines ignored;
-            InstallLog log(ignored);
-            game.Install(log);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_EQ(WEXITSTATUS(status), FaultGate::EndedStatus);
+        EndAtChange(game, Procedure::Install, k);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const bool interrupted = fs::exists(game.documentsDir / JournalName) &&
                                  ReadFileBytes(game.documentsDir / JournalName).find("\nsettling\t") ==
                                      std::string::npos;
