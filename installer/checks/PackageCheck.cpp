@@ -64,6 +64,21 @@ void RequireWritable(const fs::path& dir, Problems& problems)
                         "start the installer from there.");
 }
 
+// A file or folder that is a reparse point all the same (a file kept in the cloud, or a link
+// that the system reports as what it leads to) is not the package's own content: refused.
+// True when it is one.
+bool RefuseReparsePoint(const fs::path& entry, Problems& problems)
+{
+    if (!platform::FileSystem().IsReparsePoint(entry))
+        return false;
+    problems.Report("\"", LogPath(entry),
+                    "\" in the VELT package is a reparse point (a link, a junction, or a file "
+                    "kept elsewhere, such as in the cloud); the package may hold only regular "
+                    "files and folders. ",
+                    UnpackAgain);
+    return true;
+}
+
 // Walks a folder of the package by the platform's kinds, so a link is never followed and a
 // pipe never opened. Returns the files found.
 std::size_t CheckTree(const fs::path& dir, Problems& problems)
@@ -73,6 +88,9 @@ std::size_t CheckTree(const fs::path& dir, Problems& problems)
     for (const platform::FolderEntry& child : platform::FileSystem().ListFolder(dir))
     {
         const EntryKind kind = child.kind;
+        if ((kind == EntryKind::Directory || kind == EntryKind::File) &&
+            RefuseReparsePoint(child.path, problems))
+            continue;
         if (kind == EntryKind::Directory)
             files += CheckTree(child.path, problems);
         else if (kind == EntryKind::File)
@@ -90,7 +108,7 @@ std::size_t CheckPackageFolder(const fs::path& folder, Problems& problems)
 {
     const EntryKind kind = KindOf(folder);
     if (kind == EntryKind::Directory)
-        return CheckTree(folder, problems);
+        return RefuseReparsePoint(folder, problems) ? 0 : CheckTree(folder, problems);
     if (kind == EntryKind::Missing)
         problems.Report("The VELT package has no folder \"", LogPath(folder),
                         "\". Unpack the whole VELT package and start the installer from its "
@@ -193,6 +211,8 @@ std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
     if (libraryKind != EntryKind::File && libraryKind != EntryKind::Missing)
         problems.Report("\"", LogPath(library), "\" is ", KindName(libraryKind),
                         ", not a regular file. ", UnpackAgain);
+    else if (libraryKind == EntryKind::File)
+        RefuseReparsePoint(library, problems);
     std::size_t moveUnits = 1;
     RequireWritable(packageDir, problems);
     moveUnits += CheckPackageFolder(packageDir / DocumentsFolderName, problems);

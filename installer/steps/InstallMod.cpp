@@ -7,6 +7,7 @@
 #include "checks/PackageCheck.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
+#include "steps/HiddenLinksWarning.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,7 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     try
     {
         log.Info("Using VELT Install Library, built on ", BuildDate);
+        velt::detail::WarnOfHiddenLinks(log);
 
         // Before anything changes, the leftovers of an interrupted run included.
         velt::detail::RefuseWhileGameRuns(flags, log);
