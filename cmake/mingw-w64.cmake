@@ -9,6 +9,9 @@ set(VELT_MINGW_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${VELT_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VELT_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VELT_MINGW_TRIPLE}-windres)
+# For the delay-import libraries (cmake/DelayLoad.cmake).
+set(CMAKE_DLLTOOL ${VELT_MINGW_TRIPLE}-dlltool)
+set(CMAKE_NM ${VELT_MINGW_TRIPLE}-nm)
 
 # Libraries and headers come from the cross environment only; programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${VELT_MINGW_TRIPLE})

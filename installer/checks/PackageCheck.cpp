@@ -108,6 +108,21 @@ void CheckKindsMeet(const fs::path& entry, EntryKind kind, const fs::path& targe
                         LogPath(target), "\" elsewhere, then start the installer again.");
 }
 
+// A file or folder that is a reparse point all the same (a file kept in the cloud, or a link
+// that the system reports as what it leads to) is not the package's own content: refused.
+// True when it is one.
+bool RefuseReparsePoint(const fs::path& entry, Problems& problems)
+{
+    if (!platform::FileSystem().IsReparsePoint(entry))
+        return false;
+    problems.Report("\"", LogPath(entry),
+                    "\" in the VELT package is a reparse point (a link, a junction, or a file "
+                    "kept elsewhere, such as in the cloud); the package may hold only regular "
+                    "files and folders. ",
+                    UnpackAgain);
+    return true;
+}
+
 // Walks a folder of the package by the platform's kinds, so a link is never followed and a
 // pipe never opened. Where the folder's entries join a folder already there (`target`), each
 // must meet an entry of its own kind or none. Returns the files found.
@@ -119,6 +134,9 @@ std::size_t CheckTree(const fs::path& dir, const std::optional<fs::path>& target
     for (const platform::FolderEntry& child : platform::FileSystem().ListFolder(dir))
     {
         const EntryKind kind = child.kind;
+        if ((kind == EntryKind::Directory || kind == EntryKind::File) &&
+            RefuseReparsePoint(child.path, problems))
+            continue;
         const fs::path name = child.path.filename();
         if (IsReservedName(PathText(name)))
             problems.Report("\"", LogPath(child.path),
@@ -168,6 +186,8 @@ std::size_t CheckPackageFolder(const fs::path& folder, const std::optional<fs::p
     const EntryKind kind = KindOf(folder);
     if (kind == EntryKind::Directory)
     {
+        if (RefuseReparsePoint(folder, problems))
+            return 0;
         if (target)
             CheckKindsMeet(folder, kind, *target, problems);
         return CheckTree(folder, target, problems);
@@ -254,7 +274,11 @@ std::size_t CheckPackage(const fs::path& packageDir, const fs::path& installDir,
         problems.Report("\"", LogPath(library), "\" is ", KindName(libraryKind),
                         ", not a regular file. ", UnpackAgain);
     else if (libraryKind == EntryKind::File)
-        CheckKindsMeet(library, libraryKind, installDir / GameBinDir / ProxyLibraryName, problems);
+    {
+        if (!RefuseReparsePoint(library, problems))
+            CheckKindsMeet(library, libraryKind, installDir / GameBinDir / ProxyLibraryName,
+                           problems);
+    }
     std::size_t moveUnits = 1;
     RequireWritable(packageDir, problems);
     // VELT joins the documents' folder of that name; VELT Mod replaces its folder whole.

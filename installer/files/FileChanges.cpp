@@ -15,13 +15,13 @@ namespace velt::detail
 void GatedRename(const fs::path& from, const fs::path& to)
 {
     Gate().BeforeChange(ChangeKind::Rename, from, to);
-    fs::rename(from, to);
+    platform::FileSystem().RenameEntry(from, to);
 }
 
 bool GatedRemove(const fs::path& entry)
 {
     Gate().BeforeChange(ChangeKind::Remove, entry, {});
-    return fs::remove(entry);
+    return platform::FileSystem().RemoveEntry(entry);
 }
 
 bool GatedRemoveLink(const fs::path& link)
@@ -33,13 +33,13 @@ bool GatedRemoveLink(const fs::path& link)
 bool GatedCreateFolder(const fs::path& dir)
 {
     Gate().BeforeChange(ChangeKind::CreateFolder, dir, {});
-    return fs::create_directory(dir);
+    return platform::FileSystem().CreateFolder(dir);
 }
 
 void GatedCopyFile(const fs::path& from, const fs::path& to)
 {
     Gate().BeforeChange(ChangeKind::Copy, from, to);
-    fs::copy_file(from, to);
+    platform::FileSystem().CopyRegularFile(from, to);
 }
 
 void GatedCopyFileWhole(const fs::path& from, const fs::path& to)

@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,12 @@ namespace
 {
 
 bool Exists(const fs::path& entry) { return EntryExists(entry); }
+
+bool IsEmptyFolder(const fs::path& entry)
+{
+    return KindOf(entry) == EntryKind::Directory &&
+           platform::FileSystem().ListFolder(entry).empty();
+}
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -162,7 +169,7 @@ void UndoSetAside(const fs::path& original, const fs::path& aside, InstallLog& l
     {
         // An empty folder holds nothing to lose; one with the same content makes the entry
         // set aside a copy.
-        if (KindOf(original) == EntryKind::Directory && fs::is_empty(original))
+        if (IsEmptyFolder(original))
         {
             GatedRemove(original);
         }
@@ -198,7 +205,7 @@ UndoResult UndoFolderCreation(const fs::path& folder, bool failedBefore, Install
 {
     if (KindOf(folder) != EntryKind::Directory)
         return UndoResult::Done;
-    if (fs::is_empty(folder))
+    if (IsEmptyFolder(folder))
     {
         GatedRemove(folder);
         log.Info("Removed directory ", Quoted(folder));
@@ -301,26 +308,53 @@ void CopyContent(const fs::path& from, const fs::path& to) { WriteBytes(to, Read
 
 fs::path AsideName(const fs::path& entry) { return FreeTemporaryName(entry, "aside"); }
 
-void RemoveTree(const fs::path& entry)
+namespace
+{
+
+// Removes the entry and what it holds, except the links that the system cannot remove as
+// themselves (a folder link under Wine) and the folders on the way to them: one such link
+// keeps nothing else. Adds the links left to `left`.
+void RemoveAllBut(const fs::path& entry, std::vector<fs::path>& left)
 {
     const EntryKind kind = KindOf(entry);
     if (kind == EntryKind::Link)
     {
         if (!GatedRemoveLink(entry))
-            throw fs::filesystem_error("this system cannot remove the link without touching "
-                                       "the folder it leads to",
-                                       entry, std::make_error_code(std::errc::not_supported));
+            left.push_back(entry);
         return;
     }
     if (kind == EntryKind::Directory)
     {
-        std::vector<fs::path> children;
-        for (const fs::directory_entry& child : fs::directory_iterator(entry))
-            children.push_back(child.path());
-        for (const fs::path& child : children)
-            RemoveTree(child);
+        const std::size_t leftBefore = left.size();
+        for (const platform::FolderEntry& child : platform::FileSystem().ListFolder(entry))
+            RemoveAllBut(child.path, left);
+        if (left.size() != leftBefore)
+            return;
     }
     GatedRemove(entry);
+}
+
+} // namespace
+
+void RemoveTree(const fs::path& entry)
+{
+    std::vector<fs::path> left;
+    RemoveAllBut(entry, left);
+    if (left.empty())
+        return;
+    const bool one = left.size() == 1;
+    std::string links;
+    for (const fs::path& link : left)
+        // Plain text, as every exception's message: the log escapes it where it is written.
+        links += (links.empty() ? "" : ", ") + ("\"" + PathText(link) + "\"");
+    throw std::runtime_error(
+        (one ? "the link " : "the links ") + links +
+        (one ? " cannot be removed here without touching what it leads to, so only it and the "
+               "folders that hold it are left; remove the link itself by hand"
+             : " cannot be removed here without touching what they lead to, so only they and "
+               "the folders that hold them are left; remove each link itself by hand") +
+        " (in a Linux terminal with rm, in a Windows command prompt with rmdir for a link to a "
+        "folder or del for a link to a file), which leaves what it leads to alone");
 }
 
 } // namespace velt::detail

@@ -83,7 +83,9 @@ void CopyContent(const std::filesystem::path& from, const std::filesystem::path&
 std::filesystem::path AsideName(const std::filesystem::path& entry);
 
 // Removes an entry and everything below it without following links; a link is removed as
-// itself. Each removal is a change of its own.
+// itself. Each removal is a change of its own. A link that the system cannot remove as itself
+// stays, with the folders that hold it, and everything else goes; the exception thrown then
+// names each link left and says how to remove it by hand.
 void RemoveTree(const std::filesystem::path& entry);
 
 } // namespace velt::detail

@@ -77,7 +77,7 @@ bool ChangeJournal::CreateFolders(const fs::path& dir)
     // The missing levels, deepest first; an existing one ends the walk, as it ends
     // create_directories (which follows a link there).
     std::vector<fs::path> missing;
-    for (fs::path level = WithoutTrailingSeparator(dir); !level.empty() && !fs::exists(level);
+    for (fs::path level = WithoutTrailingSeparator(dir); !level.empty() && !EntryExists(level);
          level = level.parent_path())
     {
         missing.push_back(level);

@@ -60,6 +60,35 @@ public:
     // True when two file names name the same entry on this system (Windows ignores case).
     virtual bool SameName(const std::filesystem::path& first,
                           const std::filesystem::path& second) = 0;
+
+    // The single changes, each as its std::filesystem namesake makes it (rename, remove,
+    // create_directory, copy_file without options). A system whose library cannot reach every
+    // path that its file system holds (Windows past 260 characters) makes them itself.
+    virtual void RenameEntry(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::filesystem::rename(from, to);
+    }
+    virtual bool RemoveEntry(const std::filesystem::path& entry)
+    {
+        return std::filesystem::remove(entry);
+    }
+    virtual bool CreateFolder(const std::filesystem::path& folder)
+    {
+        return std::filesystem::create_directory(folder);
+    }
+    virtual void CopyRegularFile(const std::filesystem::path& from,
+                                 const std::filesystem::path& to)
+    {
+        std::filesystem::copy_file(from, to);
+    }
+
+    // True when the entry is a reparse point of any kind, also one that KindOf reports as the
+    // file or folder it stands for (a file kept in the cloud, a deduplicated file). Systems
+    // without reparse points have none.
+    virtual bool IsReparsePoint(const std::filesystem::path&) { return false; }
+    // True when this program sees a link to a file as a plain file: a Windows program under
+    // Wine, to which only links to folders show as links.
+    virtual bool HidesLinksToFiles() { return false; }
 };
 
 FileSystemPlatform& NativeFileSystemPlatform();

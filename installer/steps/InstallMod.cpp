@@ -10,6 +10,7 @@
 #include "checks/RunRefusals.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
+#include "steps/HiddenLinksWarning.h"
 #include "steps/SettingsFindings.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,7 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     try
     {
         log.Info("Using VELT Install Library, built on ", BuildDate);
+        velt::detail::WarnOfHiddenLinks(log);
 
         // Looked at first, so that a run refused before any change reports them as they are.
         installDirValid = IsValidGameInstallDir(installDir);

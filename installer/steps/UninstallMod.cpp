@@ -9,6 +9,7 @@
 #include "checks/RunRefusals.h"
 #include "journal/RunJournal.h"
 #include "checks/RunRefused.h"
+#include "steps/HiddenLinksWarning.h"
 
 namespace fs = std::filesystem;
 using velt::detail::EntryExists;
@@ -58,6 +59,7 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
                   InstallLog& log)
 {
     log.Info("Uninstalling VELT...");
+    velt::detail::WarnOfHiddenLinks(log);
     // A relative directory would resolve inside the working directory, wherever that is.
     velt::detail::RequireAbsoluteDirectories(installDir, documentsDir, log);
     // Before anything changes, the leftovers of an interrupted run included.

@@ -33,6 +33,10 @@ constexpr std::array<const char*, 11> RequisiteLibraryFiles{
 
 const std::string UnpackAgain = "Unpack the VELT package again into a folder of its own and "
                                 "start the installer from there.";
+const std::string ReparsePointRefusal =
+    " in the VELT package is a reparse point (a link, a junction, or a file kept elsewhere, "
+    "such as in the cloud); the package may hold only regular files and folders. " +
+    UnpackAgain;
 const LogLine PackageRefused =
     ErrorLine("Installer failed!: VELT package check failed. Nothing was changed.");
 const LogLine DirectoryRefused =
@@ -257,6 +261,42 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
                     " in the VELT package has a name the installer keeps for its own files. " +
                     UnpackAgain;
          }},
+        // A reparse point is refused whatever kind it reports, files included: a link to a
+        // file shows as a plain file with only this mark on Windows under Wine.
+        {"library is a reparse point",
+         [](PackageCheckTest& t) {
+             t.platform.fileSystem.reparsePoints.insert(t.package / "d3d11.dll");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "d3d11.dll") + ReparsePointRefusal;
+         }},
+        {"VELT Mod is a reparse point",
+         [](PackageCheckTest& t) {
+             t.platform.fileSystem.reparsePoints.insert(t.package / "VELT Mod");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT Mod") + ReparsePointRefusal;
+         }},
+        {"file deep in VELT Mod is a reparse point",
+         [](PackageCheckTest& t) {
+             t.platform.fileSystem.reparsePoints.insert(t.package / "VELT Mod" / "Shaders" /
+                                                        "velt.package");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT Mod" / "Shaders" / "velt.package") + ReparsePointRefusal;
+         }},
+        {"folder in VELT is a reparse point",
+         [](PackageCheckTest& t) {
+             fs::create_directory(t.package / "VELT" / "Presets");
+             t.platform.fileSystem.reparsePoints.insert(t.package / "VELT" / "Presets");
+             return true;
+         },
+         [](const PackageCheckTest& t) {
+             return Quoted(t.package / "VELT" / "Presets") + ReparsePointRefusal;
+         }},
     };
     for (const BrokenPackage& c : cases)
     {
@@ -271,6 +311,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
             platform.fileSystem.readOnlyFolders.clear();
             fs::remove_all(documentsDir / "VELT" / "Presets");
             fs::remove_all(installDir / "Game" / "Bin" / "d3d11.dll");
+            platform.fileSystem.reparsePoints.clear();
             // Pipes and links cannot be made by a test on Windows.
             if (!c.breakIt(*this))
             {

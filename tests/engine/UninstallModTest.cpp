@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystemAbilities.h"
+#include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/NotAFullPath.h"
 #include "support/ScopedCurrentDir.h"
@@ -144,6 +145,10 @@ protected:
 
     TempTree tree;
     LogCapture capture;
+    // The system's own file system, but one that sees links to files (the Windows program
+    // under Wine would add its warning of hidden links to every run's lines).
+    FakeFileSystem fileSystem;
+    velt::platform::ScopedOverride<velt::platform::FileSystemPlatform> fileSystemScope{fileSystem};
     fs::path installDir = tree / "The Sims 4";
     fs::path documentsDir = tree / "Electronic Arts" / "The Sims 4";
     fs::path proxyLibrary = installDir / "Game" / "Bin" / "d3d11.dll";

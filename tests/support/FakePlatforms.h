@@ -139,6 +139,10 @@ public:
     std::set<std::filesystem::path> reportedAsLinks;
     bool linksRemovable = true;
     std::set<std::filesystem::path> readOnlyFolders;
+    // Files and folders that are reparse points all the same (a file kept in the cloud).
+    std::set<std::filesystem::path> reparsePoints;
+    // As the Windows program under Wine.
+    bool hidesLinksToFiles = false;
     std::vector<std::filesystem::path> linksRemoved;
 
     velt::platform::EntryKind KindOf(const std::filesystem::path& entry) override
@@ -188,6 +192,29 @@ public:
     {
         return velt::platform::NativeFileSystemPlatform().SameName(first, second);
     }
+    void RenameEntry(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        velt::platform::NativeFileSystemPlatform().RenameEntry(from, to);
+    }
+    bool RemoveEntry(const std::filesystem::path& entry) override
+    {
+        return velt::platform::NativeFileSystemPlatform().RemoveEntry(entry);
+    }
+    bool CreateFolder(const std::filesystem::path& folder) override
+    {
+        return velt::platform::NativeFileSystemPlatform().CreateFolder(folder);
+    }
+    void CopyRegularFile(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override
+    {
+        velt::platform::NativeFileSystemPlatform().CopyRegularFile(from, to);
+    }
+    bool IsReparsePoint(const std::filesystem::path& entry) override
+    {
+        return reparsePoints.count(entry) != 0 ||
+               velt::platform::NativeFileSystemPlatform().IsReparsePoint(entry);
+    }
+    bool HidesLinksToFiles() override { return hidesLinksToFiles; }
 };
 
 // Installs the fakes for the scope of a test. The engine's cached documents folder is

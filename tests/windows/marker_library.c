@@ -1,8 +1,14 @@
 /* A library that tells when it was loaded: its start-up code writes the file
- * "<its own file name>.loaded" beside itself. Put beside the Windows program under the name
- * d3d11.dll, it shows whether starting the program ran a library from the program's folder.
- * It exports D3D11CreateDevice as VELT's own proxy does, so that a program importing it starts. */
+ * "<its own file name>.loaded" beside itself. Put beside the Windows program under the name of
+ * a library the program imports or loads (d3d11.dll, version.dll, ...), it shows whether
+ * starting the program ran a library from the program's folder. It exports D3D11CreateDevice
+ * as VELT's own proxy does, so that a program importing it starts, and VeltMarkerProbe, which
+ * the control program imports from it under each name it is planted as. */
 #include <windows.h>
+
+__declspec(dllexport) void VeltMarkerProbe(void)
+{
+}
 
 __declspec(dllexport) HRESULT WINAPI D3D11CreateDevice(void* adapter, int driverType,
                                                        HMODULE software, UINT flags,

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/DownloadMarkPlatform.h"
+#include "platform/windows/SystemPath.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ class StreamMarks : public DownloadMarkPlatform
 public:
     bool MarkExists(const fs::path& mark) override
     {
-        if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(SystemPath(mark).c_str()) != INVALID_FILE_ATTRIBUTES)
             return true;
         const DWORD error = GetLastError();
         if (IsNotThere(error))
@@ -46,7 +47,7 @@ public:
     // link placed beside the file), it removes the link, not its target.
     bool RemoveMark(const fs::path& mark) override
     {
-        if (DeleteFileW(mark.c_str()))
+        if (DeleteFileW(SystemPath(mark).c_str()))
             return true;
         const DWORD error = GetLastError();
         if (IsNotThere(error))

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/DurableFiles.h"
+#include "platform/windows/SystemPath.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ void RequireRegular(const Handle& handle, const fs::path& path)
 
 Handle Open(const fs::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0)
 {
-    Handle handle(CreateFileW(path.c_str(), access, share, nullptr, disposition,
+    Handle handle(CreateFileW(windows::SystemPath(path).c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags,
                               nullptr));
     if (!handle.Valid())
@@ -143,7 +144,7 @@ void CopyFileWhole(const fs::path& from, const fs::path& to)
 {
     Handle source = Open(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN);
-    const DWORD attributes = GetFileAttributesW(from.c_str());
+    const DWORD attributes = GetFileAttributesW(windows::SystemPath(from).c_str());
     Handle target = Open(to, GENERIC_WRITE | GENERIC_READ, 0, CREATE_NEW);
     std::string buffer(1 << 16, '\0');
     std::uint64_t copied = 0;
@@ -163,14 +164,15 @@ void CopyFileWhole(const fs::path& from, const fs::path& to)
     if (copied != expected || SizeOf(target, to) != expected)
         Fail("the copy is not whole", to, ERROR_WRITE_FAULT);
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(to.c_str(), attributes & (FILE_ATTRIBUTE_READONLY |
+        SetFileAttributesW(windows::SystemPath(to).c_str(), attributes & (FILE_ATTRIBUTE_READONLY |
                                                      FILE_ATTRIBUTE_HIDDEN |
                                                      FILE_ATTRIBUTE_ARCHIVE));
 }
 
 std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
 {
-    Handle handle(CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+    Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(),
+                              GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                               nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT |
                                   FILE_FLAG_DELETE_ON_CLOSE,

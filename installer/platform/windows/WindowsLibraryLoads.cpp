@@ -7,9 +7,10 @@ namespace velt::platform
 
 void RestrictLibraryLoadsToSystemDirectory()
 {
-    // Applies to LoadLibrary calls without search flags and to the libraries those pull in.
-    // The libraries the program imports were resolved by the loader before any code ran: the
-    // import table must hold none that a package could put beside the program.
+    // Applies to LoadLibrary calls without search flags, to the libraries those pull in, and
+    // to the delay-loaded imports (cmake/DelayLoad.cmake). The plain imports were resolved by
+    // the loader before any code ran: the import table holds known system libraries only
+    // (docs/windows-libraries.md).
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
