@@ -80,5 +80,20 @@ std::string LogPath(const fs::path& path)
 
 std::string LogText(std::string_view text)
 {
-    return velt::detail::EscapeHtml(velt::detail::ValidUtf8(text));
+    // Text between the log's own markup: only what would begin markup or an entity is
+    // escaped; quotes stay as the log's own lines write them around a path.
+    const std::string valid = velt::detail::ValidUtf8(text);
+    std::string escaped;
+    escaped.reserve(valid.size());
+    for (const char c : valid)
+    {
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
 }

@@ -127,8 +127,9 @@ TEST(LinksToFilesHidden, AreWarnedOfAmongTheFirstLines)
                 EXPECT_EQ(RunProcedure(game, procedure, log, Simulate), RunOutcome::Completed);
             }
             const std::vector<LogLine>& lines = collected.lines;
-            // After the directories and the build line, or after the opening line.
-            const std::size_t at = procedure == Procedure::Install ? 4 : 1;
+            // After the directories, the package folder and the build line, or after the
+            // opening line.
+            const std::size_t at = procedure == Procedure::Install ? 5 : 1;
             ASSERT_GT(lines.size(), at);
             EXPECT_EQ(std::count(lines.begin(), lines.end(), hidden), hides ? 1 : 0);
             if (hides)
