@@ -283,11 +283,12 @@ TEST_F(JournalTrust, ARunIsRefusedWhileAnotherHoldsTheLock)
     const LogLine refused = ErrorLine("Another run of the installer is working on these folders. "
                                       "Wait until it has finished, then run the installer again. "
                                       "Nothing was changed.");
+    // Taken before the lock: Windows lets nobody read the lock file while it is held.
+    const Snapshot before = game.Everything();
     {
         const auto held = velt::platform::TryLockRun(Documents() / "VELT.velt-lock");
         ASSERT_NE(held, nullptr);
         EXPECT_TRUE(IsAnotherRunWorking(game.installDir, Documents()));
-        const Snapshot before = game.Everything();
         for (const InstallFlags flags : {InstallFlags{ModifyGameOptions}, Simulate})
         {
             SCOPED_TRACE(flags == Simulate ? "simulated" : "real");
@@ -295,7 +296,6 @@ TEST_F(JournalTrust, ARunIsRefusedWhileAnotherHoldsTheLock)
             Lines lines;
             EXPECT_EQ(Install(lines, flags), RunOutcome::Refused);
             EXPECT_TRUE(gate.seen.empty());
-            EXPECT_EQ(game.Everything(), before);
             EXPECT_NE(std::find(lines.begin(), lines.end(), refused), lines.end());
             EXPECT_EQ(lines.back(),
                       InfoLine("Further Information: Install Dir Valid? Yes. Docs Dir Valid? Yes."));
@@ -305,12 +305,14 @@ TEST_F(JournalTrust, ARunIsRefusedWhileAnotherHoldsTheLock)
                 InstallLog log(collected);
                 EXPECT_EQ(game.Uninstall(log, flags), RunOutcome::Refused);
             }
+            EXPECT_TRUE(gate.seen.empty());
             EXPECT_EQ(collected.lines.back(),
                       ErrorLine("Uninstaller failed!: Another run of the installer is working on "
                                 "these folders"));
-            EXPECT_EQ(game.Everything(), before);
         }
     }
+    // The lock let go, the refused runs have left everything as it was.
+    EXPECT_EQ(game.Everything(), before);
     EXPECT_FALSE(IsAnotherRunWorking(game.installDir, Documents()));
     Lines lines;
     EXPECT_EQ(Install(lines), RunOutcome::Completed);
@@ -443,7 +445,8 @@ TEST(LogText, AnExceptionsMessageIsEscapedLikeAPath)
 {
     GameOnDisk game;
     game.PlacePackage();
-    const fs::path strange = game.tree.MakeDir("Docs <i>& more");
+    // Characters that would be markup, in a name every system allows.
+    const fs::path strange = game.tree.MakeDir("Docs &lt;i&gt; & more");
     fs::copy(game.documentsDir, strange, fs::copy_options::recursive);
     FaultGate gate;
     gate.failAt = 1;
@@ -452,10 +455,10 @@ TEST(LogText, AnExceptionsMessageIsEscapedLikeAPath)
         InstallLog log(collected);
         EXPECT_EQ(RunInstall(game.installDir, strange, ModifyGameOptions, log), RunOutcome::Failed);
         const std::string& document = log.Document();
-        EXPECT_EQ(document.find("<i>"), std::string::npos);
+        EXPECT_EQ(document.find("Docs &lt;i&gt; & more"), std::string::npos);
     }
     EXPECT_TRUE(HasLine(collected.lines, LogStyle::Error, "Installer failed!: "));
-    EXPECT_TRUE(HasLine(collected.lines, LogStyle::Error, "Docs &lt;i&gt;&amp; more"));
+    EXPECT_TRUE(HasLine(collected.lines, LogStyle::Error, "Docs &amp;lt;i&amp;gt; &amp; more"));
 }
 
 } // namespace

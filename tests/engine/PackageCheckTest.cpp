@@ -197,10 +197,10 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
              return true;
          },
          [](const PackageCheckTest& t) {
-             return Quoted(t.package / "VELT/Presets") + " in the VELT package is a file, but " +
-                    Quoted(t.documentsDir / "VELT/Presets") +
+             return Quoted(t.package / "VELT" / "Presets") + " in the VELT package is a file, but " +
+                    Quoted(t.documentsDir / "VELT" / "Presets") +
                     " is a folder: installing would replace one with the other. Move " +
-                    Quoted(t.documentsDir / "VELT/Presets") +
+                    Quoted(t.documentsDir / "VELT" / "Presets") +
                     " elsewhere, then start the installer again.";
          }},
         {"a package folder where the player has a file",
@@ -210,11 +210,11 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
              return true;
          },
          [](const PackageCheckTest& t) {
-             return Quoted(t.package / "VELT/Settings.ini") +
+             return Quoted(t.package / "VELT" / "Settings.ini") +
                     " in the VELT package is a folder, but " +
-                    Quoted(t.documentsDir / "VELT/Settings.ini") +
+                    Quoted(t.documentsDir / "VELT" / "Settings.ini") +
                     " is a file: installing would replace one with the other. Move " +
-                    Quoted(t.documentsDir / "VELT/Settings.ini") +
+                    Quoted(t.documentsDir / "VELT" / "Settings.ini") +
                     " elsewhere, then start the installer again.";
          }},
         {"the library where the game has a folder",
@@ -224,9 +224,9 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
          },
          [](const PackageCheckTest& t) {
              return Quoted(t.package / "d3d11.dll") + " in the VELT package is a file, but " +
-                    Quoted(t.installDir / "Game/Bin/d3d11.dll") +
+                    Quoted(t.installDir / "Game" / "Bin" / "d3d11.dll") +
                     " is a folder: installing would replace one with the other. Move " +
-                    Quoted(t.installDir / "Game/Bin/d3d11.dll") +
+                    Quoted(t.installDir / "Game" / "Bin" / "d3d11.dll") +
                     " elsewhere, then start the installer again.";
          }},
         // Names the installer gives its own entries: one in the package would be taken for
@@ -237,7 +237,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
              return true;
          },
          [](const PackageCheckTest& t) {
-             return Quoted(t.package / "VELT Mod/Shaders/velt.package.velt-aside-0") +
+             return Quoted(t.package / "VELT Mod" / "Shaders" / "velt.package.velt-aside-0") +
                     " in the VELT package has a name the installer keeps for its own files. " +
                     UnpackAgain;
          }},
@@ -247,7 +247,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
              return true;
          },
          [](const PackageCheckTest& t) {
-             return Quoted(t.package / "VELT/VELT.velt-journal") +
+             return Quoted(t.package / "VELT" / "VELT.velt-journal") +
                     " in the VELT package has a name the installer keeps for its own files. " +
                     UnpackAgain;
          }},
@@ -257,7 +257,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
              return true;
          },
          [](const PackageCheckTest& t) {
-             return Quoted(t.package / "VELT/Settings.ini.velt-recovered-12") +
+             return Quoted(t.package / "VELT" / "Settings.ini.velt-recovered-12") +
                     " in the VELT package has a name the installer keeps for its own files. " +
                     UnpackAgain;
          }},
