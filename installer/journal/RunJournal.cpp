@@ -100,7 +100,18 @@ std::optional<fs::path> RunJournal::JournalHome() const
 void RunJournal::Begin(InstallLog& log)
 {
     const std::optional<fs::path> home = JournalHome();
-    if (home)
+    if (home && Simulating(m_flags))
+    {
+        // A simulation changes nothing, not even a lock file: it only asks whether a run holds
+        // the lock now.
+        if (platform::IsRunLockHeld(*home / LockFileName))
+        {
+            log.Error(AnotherRun, ". Wait until it has finished, then run the installer "
+                      "again. Nothing was changed.");
+            throw RunRefused(AnotherRun);
+        }
+    }
+    else if (home)
     {
         try
         {
@@ -114,15 +125,11 @@ void RunJournal::Begin(InstallLog& log)
         }
         catch (const fs::filesystem_error& failure)
         {
-            // A simulation changes nothing, so it needs no lock where none can be taken.
-            if (!Simulating(m_flags))
-            {
-                log.Error("Unable to take the installer's lock \"",
-                          LogPath(*home / LockFileName), "\" (", LogText(failure.what()),
-                          "). Make sure the folder is writable, then run the installer again. "
-                          "Nothing was changed.");
-                throw RunRefused("Unable to take the installer's lock");
-            }
+            log.Error("Unable to take the installer's lock \"",
+                      LogPath(*home / LockFileName), "\" (", LogText(failure.what()),
+                      "). Make sure the folder is writable, then run the installer again. "
+                      "Nothing was changed.");
+            throw RunRefused("Unable to take the installer's lock");
         }
     }
 
@@ -328,13 +335,5 @@ bool IsAnotherRunWorking(const fs::path& installDir, const fs::path& documentsDi
     const std::optional<fs::path> home = probe.JournalHome();
     if (!home)
         return false;
-    try
-    {
-        return velt::platform::TryLockRun(*home / velt::detail::LockFileName) == nullptr;
-    }
-    catch (const fs::filesystem_error&)
-    {
-        // A place where no lock can be taken holds none either; the run itself says why.
-        return false;
-    }
+    return velt::platform::IsRunLockHeld(*home / velt::detail::LockFileName);
 }

@@ -33,8 +33,8 @@ public:
     // earlier run that the process did not survive left, as its journal says, and logs it.
     // Throws RunRefused, with an Error line that says why and what to do, when another run
     // holds the lock, when a journal cannot be used, or when not all of it could be put right.
-    // Then, for a real run, opens the run's own journal. A simulation takes the lock too and
-    // only warns about a journal it finds.
+    // Then, for a real run, opens the run's own journal. A simulation only asks whether another
+    // run holds the lock, and only warns about a journal it finds.
     void Begin(InstallLog& log);
     // True when putting right an earlier run changed something on the disk.
     bool RecoveryChangedDisk() const { return m_recoveryChangedDisk; }

@@ -50,4 +50,8 @@ public:
 // file cannot be created or is not a regular file.
 std::unique_ptr<RunLock> TryLockRun(const std::filesystem::path& lockFile);
 
+// True while another process holds the lock at `lockFile`. Asks without creating, changing or
+// waiting on anything, so a simulated run and a wizard can ask.
+bool IsRunLockHeld(const std::filesystem::path& lockFile);
+
 } // namespace velt::platform

@@ -189,4 +189,17 @@ std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
     return std::make_unique<WindowsRunLock>(std::move(handle));
 }
 
+bool IsRunLockHeld(const fs::path& lockFile)
+{
+    // The holder opened the file without sharing: anyone else's open is refused while it lives.
+    const Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+    if (handle.Valid())
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
 } // namespace velt::platform

@@ -189,4 +189,17 @@ std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
     Fail("cannot lock", lockFile, EAGAIN);
 }
 
+bool IsRunLockHeld(const fs::path& lockFile)
+{
+    // A process that holds the lock keeps its file; without one, nobody holds it.
+    const Descriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // A shared lock is refused only while an exclusive one is held; closing lets it go.
+    return ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 } // namespace velt::platform
