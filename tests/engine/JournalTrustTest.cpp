@@ -446,7 +446,7 @@ TEST(LogText, AnExceptionsMessageIsEscapedLikeAPath)
     GameOnDisk game;
     game.PlacePackage();
     // Characters that would be markup, in a name every system allows.
-    const fs::path strange = game.tree.MakeDir("Docs &lt;i&gt; & more");
+    const fs::path strange = game.tree / "Docs &lt;i&gt; & more";
     fs::copy(game.documentsDir, strange, fs::copy_options::recursive);
     FaultGate gate;
     gate.failAt = 1;

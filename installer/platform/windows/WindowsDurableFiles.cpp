@@ -192,7 +192,8 @@ std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
 bool IsRunLockHeld(const fs::path& lockFile)
 {
     // The holder opened the file without sharing: anyone else's open is refused while it lives.
-    const Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(), FILE_READ_ATTRIBUTES,
+    // Read access: an open for attributes alone would pass whatever the holder shares.
+    const Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr));
