@@ -293,3 +293,26 @@ RunOutcome RunInstall(const std::filesystem::path& installDir,
 RunOutcome RunUninstall(const std::filesystem::path& installDir,
                         const std::filesystem::path& documentsDir, InstallFlags flags,
                         InstallLog& log);
+
+// The number of findings of CheckInstallation that FixInstallation can fix: the game's settings
+// in Options.ini that keep VELT from working, a Corvane.ini that does not name the game's
+// directory, an interrupted run left unfinished. Changes nothing.
+std::size_t CountFixableFindings(const std::filesystem::path& installDir,
+                                 const std::filesystem::path& documentsDir);
+
+struct FixResult
+{
+    // Completed when the fix went to its end (whatever the check after it found), Refused when
+    // it was stopped before any change (the game running, another run working), Failed when
+    // it failed and was taken back.
+    RunOutcome outcome = RunOutcome::Completed;
+    // The problems the check after the fix still finds (what no fix can mend: a missing part,
+    // Wine's load order), each named in the log with what to do.
+    std::size_t problemsLeft = 0;
+};
+// Fixes what CheckInstallation finds that can be fixed, all or nothing, as an installation
+// changes the disk (a backup of Options.ini first), then checks the installation again and
+// writes the new report into the same log.
+FixResult FixInstallation(const std::filesystem::path& installDir,
+                          const std::filesystem::path& documentsDir, InstallFlags flags,
+                          InstallLog& log);
