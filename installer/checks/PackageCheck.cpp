@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/FileOperations.h"
+#include "files/ToolNames.h"
 #include "checks/RunRefusals.h"
 #include "checks/RunRefused.h"
 
@@ -69,30 +70,6 @@ void RequireWritable(const fs::path& dir, Problems& problems)
                         "start the installer from there.");
 }
 
-bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-// The names the installer gives entries of its own beside the ones it changes: its journal and
-// lock, a journal it refused, and temporary names such as "<name>.velt-aside-0". A package
-// entry with such a name could be taken for one of them.
-bool IsReservedName(const std::string& name)
-{
-    if (EndsWith(name, ".velt-journal") || EndsWith(name, ".velt-lock") ||
-        name.find(".velt-journal.rejected") != std::string::npos)
-        return true;
-    std::size_t end = name.size();
-    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9')
-        --end;
-    if (end == name.size() || end == 0 || name[end - 1] != '-')
-        return false;
-    std::size_t start = end - 1;
-    while (start > 0 && name[start - 1] >= 'a' && name[start - 1] <= 'z')
-        --start;
-    return start < end - 1 && EndsWith(name.substr(0, start), ".velt-");
-}
-
 // A package entry of one kind where the installation finds the other: a file would replace a
 // folder of the player's and everything in it, a folder cannot go where a file is.
 void CheckKindsMeet(const fs::path& entry, EntryKind kind, const fs::path& target,
@@ -138,10 +115,10 @@ std::size_t CheckTree(const fs::path& dir, const std::optional<fs::path>& target
             RefuseReparsePoint(child.path, problems))
             continue;
         const fs::path name = child.path.filename();
-        if (IsReservedName(PathText(name)))
+        if (IsToolName(PathText(name)))
             problems.Report("\"", LogPath(child.path),
                             "\" in the VELT package has a name the installer keeps for its own "
-                            "files. ",
+                            "files or backups. ",
                             UnpackAgain);
         std::optional<fs::path> childTarget;
         if (target && KindOf(*target) == EntryKind::Directory)

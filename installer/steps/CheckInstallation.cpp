@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files/FileOperations.h"
-#include "journal/JournalFile.h"
+#include "staging/RunState.h"
 #include "log/Utf8Text.h"
 #include "platform/ChecksPlatform.h"
 #include "platform/PeImage.h"
@@ -297,16 +297,31 @@ void CheckLeftovers(const fs::path& installDir, const fs::path& documentsDir,
 {
     report.Part("what interrupted runs left", [&] {
         std::size_t found = 0;
+        velt::detail::RunFolders folders(installDir, documentsDir);
+        folders.Open(false);
+        if (const std::optional<velt::detail::Interrupted> interrupted =
+                velt::detail::FindInterrupted(folders))
+        {
+            ++found;
+            report.Problem(
+                "A run of the installer (" +
+                (interrupted->procedure.empty() ? std::string("of unknown kind")
+                                                : interrupted->procedure) +
+                ") did not finish: its entries ending in \".velt-new\" or \".velt-old\" wait "
+                "beside VELT's. Run the installer again or use Fix: it first " +
+                (interrupted->phase == velt::detail::Phase::Swapping ? "finishes" : "takes back") +
+                " that run.");
+        }
         for (const fs::path& place : {documentsDir, installDir / GameBinDir})
         {
-            const fs::path journal = place / velt::detail::JournalFileName;
+            const fs::path journal = place / "VELT.velt-journal";
             if (KindOf(journal) == EntryKind::Missing)
                 continue;
             ++found;
-            report.Problem("A run of the installer did not finish: its journal " +
-                           Quoted(journal) +
-                           " waits for the next run. Run the installer again (Install or "
-                           "Uninstall); it first puts right what the journal names.");
+            report.Problem("A run of an earlier version of the installer did not finish: its "
+                           "journal " + Quoted(journal) +
+                           " is not acted on. Look at VELT's entries and at those beside them "
+                           "whose names hold \".velt-aside-\", then delete the journal.");
         }
 
         std::vector<fs::path> setAside;
@@ -324,9 +339,8 @@ void CheckLeftovers(const fs::path& installDir, const fs::path& documentsDir,
         {
             ++found;
             report.Problem(Quoted(entry) +
-                           " was set aside by a run of the installer that did not finish. Run "
-                           "the installer again, which puts it back or removes it as the run's "
-                           "journal says; without a journal, delete it once VELT works.");
+                           " was set aside by a run of an earlier version of the installer that "
+                           "did not finish. Delete it once VELT works.");
         }
         if (found == 0)
             report.Fine("No run of the installer was left unfinished.");

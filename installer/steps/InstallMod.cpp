@@ -8,7 +8,8 @@
 #include "steps/RecordedSteps.h"
 #include "checks/PackageCheck.h"
 #include "checks/RunRefusals.h"
-#include "journal/RunJournal.h"
+#include "staging/RunSession.h"
+#include "steps/StagedSteps.h"
 #include "checks/RunRefused.h"
 #include "steps/HiddenLinksWarning.h"
 #include "steps/SettingsFindings.h"
@@ -23,6 +24,10 @@ constexpr const char* BuildDate = __DATE__;
 
 using velt::detail::EntryExists;
 
+bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
+
+RunOutcome FinishInstallation(const fs::path& documentsDir, InstallFlags flags, InstallLog& log);
+
 const char* YesNo(bool answer) { return answer ? "Yes" : "No"; }
 
 void ReportFailure(InstallLog& log, const std::exception& failure, bool installDirValid,
@@ -34,49 +39,38 @@ void ReportFailure(InstallLog& log, const std::exception& failure, bool installD
 }
 
 // The steps that change the disk, in the order the log tells them.
-// The end of a step: its journal lines go to the disk.
-void Checkpoint(velt::detail::ChangeRecorder* recorder)
-{
-    if (recorder)
-        recorder->Checkpoint();
-}
-
-void InstallSteps(const fs::path& installDir, const fs::path& documentsDir, InstallFlags flags,
-                  InstallLog& log, velt::detail::ChangeRecorder* recorder)
+// A simulation walks the same steps through the file operations, which only describe each
+// change they would make.
+void SimulatedInstallSteps(const fs::path& installDir, const fs::path& documentsDir,
+                           InstallFlags flags, InstallLog& log)
 {
     const fs::path veltDocumentsDir = documentsDir / DocumentsFolderName;
     const fs::path modsDir = documentsDir / "Mods";
 
     // Taken from the earlier installation before the package's folder replaces the file.
     log.Info("Backing up Settings.ini file if it exists...");
-    velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, recorder);
-    Checkpoint(recorder);
+    velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, nullptr);
 
     const fs::path gameBinDir = installDir / GameBinDir;
     log.Info("Installing DLL and related files...");
-    velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log, recorder);
-    velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, recorder);
-    Checkpoint(recorder);
+    velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log, nullptr);
+    velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, nullptr);
 
     log.Info("Installing VELT documents files...");
     velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
-                              recorder);
-    velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log, recorder);
-    Checkpoint(recorder);
+                              nullptr);
+    velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log, nullptr);
 
     // The mod folder is replaced as a whole, so no file of an older version lingers in it.
     log.Info("Installing Sims 4 mod files...");
     log.Info("Removing old VELT mod...");
     if (EntryExists(modsDir / ModFolderName))
-        velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, recorder);
-    Checkpoint(recorder);
+        velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, nullptr);
     log.Info("Installing new VELT mod...");
-    velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log, recorder);
-    Checkpoint(recorder);
+    velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log, nullptr);
 
     log.Info("Modifying Sims 4 Options.ini file...");
-    velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log, recorder);
-    Checkpoint(recorder);
+    velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log, nullptr);
 }
 
 } // namespace
@@ -99,7 +93,8 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     // Read only by the failure report; a directory not tested yet reads as invalid there.
     bool installDirValid = false;
     bool documentsDirValid = false;
-    std::optional<velt::detail::RunJournal> journal;
+    velt::detail::RunSession session(installDir, documentsDir, flags,
+                                     velt::detail::InstallationProcedure);
     try
     {
         log.Info("Using VELT Install Library, built on ", BuildDate);
@@ -115,11 +110,19 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
 
         // Before anything changes, the leftovers of an interrupted run included.
         velt::detail::RefuseWhileGameRuns(flags, log);
-        journal.emplace(PackageDir(), installDir, documentsDir, flags,
-                        velt::detail::RunJournal::Procedure::Installation);
         try
         {
-            journal->Begin(log);
+            const std::optional<velt::detail::Interrupted> interrupted =
+                session.Begin(log, velt::detail::RestageOptions);
+            if (interrupted && !Simulating(flags) && interrupted->phase == velt::detail::Phase::Swapping &&
+                interrupted->procedure == velt::detail::InstallationProcedure &&
+                !velt::detail::HoldsFreshPackage(session.Folders()))
+            {
+                // The interrupted installation was this one: it is finished now.
+                velt::detail::RemovePackageNames(log);
+                log.Info("Mod installed successfully.");
+                return FinishInstallation(documentsDir, flags, log);
+            }
 
             log.Info("Checking system for requisite libraries...");
             if (!CheckRequisiteLibraries(installDir, log))
@@ -144,17 +147,26 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
             if (!TestLoadLibrary(log, PackageDir() / ProxyLibraryName))
                 throw velt::detail::RunRefused("Unable to load the VELT DLL");
 
-            InstallSteps(installDir, documentsDir, flags, log, journal->Recorder());
-
+            if (Simulating(flags))
+            {
+                SimulatedInstallSteps(installDir, documentsDir, flags, log);
+            }
+            else
+            {
+                session.PrepareFolders();
+                session.StartStaging();
+                velt::detail::StageInstallation(session, installDir, flags, log);
+                session.SwapIn(velt::detail::RestageOptions, log);
+                velt::detail::RemovePackageNames(log);
+                session.Finish();
+            }
             log.Info("Mod installed successfully.");
-            // Only now is what the run replaced or removed destroyed.
-            journal->Settle(log);
             velt::detail::CompleteProgress(log, progressTotal);
         }
         catch (const velt::detail::RunRefused& refusal)
         {
             // Putting right an interrupted run changed the disk: this is no refusal any more.
-            if (journal->RecoveryChangedDisk())
+            if (session.RecoveryChangedDisk())
                 throw InstallError(velt::detail::AfterRecovery(refusal));
             throw;
         }
@@ -162,18 +174,23 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
     catch (const velt::detail::RunRefused& refusal)
     {
         ReportFailure(log, refusal, installDirValid, documentsDirValid);
-        if (journal)
-            journal->TakeBack(log);
+        session.TakeBack(log);
         return RunOutcome::Refused;
     }
     catch (const std::exception& failure)
     {
         ReportFailure(log, failure, installDirValid, documentsDirValid);
-        if (journal)
-            journal->TakeBack(log);
+        session.TakeBack(log);
         return RunOutcome::Failed;
     }
+    return FinishInstallation(documentsDir, flags, log);
+}
 
+namespace
+{
+
+RunOutcome FinishInstallation(const fs::path& documentsDir, InstallFlags flags, InstallLog& log)
+{
     // What the game will find when it starts, so the player learns it before starting it.
     velt::detail::WarnAboutGameSettings(documentsDir, flags, log);
     log.Info("Installation complete. Looks like everything worked ok.");
@@ -182,3 +199,5 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
                  "was changed.");
     return RunOutcome::Completed;
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "files/ChangeRecorder.h"
 #include "velt/Installer.h"
@@ -16,6 +17,8 @@ void WriteCorvaneSettings(const std::filesystem::path& documentsFolder,
                           InstallLog& log, ChangeRecorder* recorder);
 bool EditGameOptionsFile(const std::filesystem::path& optionsFile, InstallFlags flags,
                          InstallLog& log, ChangeRecorder* recorder);
+// Corvane's settings file as it names the game's directory.
+std::string CorvaneSettingsText(const std::filesystem::path& installDir, InstallLog& log);
 bool UnblockFile(const std::filesystem::path& file, InstallFlags flags, InstallLog& log,
                  ChangeRecorder* recorder);
 

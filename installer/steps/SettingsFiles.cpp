@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,13 @@ velt::detail::ChangeRecorder* Recording(InstallFlags flags, velt::detail::Change
 
 namespace velt::detail
 {
+
+std::string CorvaneSettingsText(const fs::path& installDir, InstallLog& log)
+{
+    std::ostringstream settings;
+    settings << "[general]\ninstallDirectory = " << std::quoted(CorvanePath(installDir, log));
+    return settings.str();
+}
 
 void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
                           InstallFlags flags, InstallLog& log, ChangeRecorder* recorder)

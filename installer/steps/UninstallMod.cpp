@@ -7,7 +7,9 @@
 #include "files/FileOperations.h"
 #include "checks/PackageCheck.h"
 #include "checks/RunRefusals.h"
-#include "journal/RunJournal.h"
+#include "files/ToolNames.h"
+#include "staging/RunSession.h"
+#include "steps/StagedSteps.h"
 #include "checks/RunRefused.h"
 #include "steps/HiddenLinksWarning.h"
 
@@ -19,38 +21,62 @@ namespace
 
 constexpr const char* NotFound = "VELT was not found in these directories";
 
-// A target that is not there is passed over with a warning: after a partial installation or
-// an uninstallation that stopped half-way, the remaining targets must still be removable by
-// running the tool again. Anything at the path counts as there, a dangling link included, and
-// the link is not followed. A status query refused for another reason than "not found"
-// throws and ends the run, as every failure of the removal itself does.
-bool RemoveIfPresent(const fs::path& target, InstallFlags flags, InstallLog& log,
-                     velt::detail::ChangeRecorder* recorder)
+bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
+
+// A target that is not there is passed over with a warning: after a partial installation the
+// remaining targets must still be removable. Anything at the path counts as there, a dangling
+// link included, and the link is not followed.
+bool SimulateRemoval(const fs::path& target, InstallFlags flags, InstallLog& log)
 {
     if (!EntryExists(target))
     {
         log.Warning("Nothing to remove at \"", LogPath(target), "\"");
         return false;
     }
-    velt::detail::DeleteEntry(target, flags, log, recorder);
-    // The end of a step: its journal lines go to the disk.
-    if (recorder)
-        recorder->Checkpoint();
+    velt::detail::DeleteEntry(target, flags, log, nullptr);
     return true;
 }
 
-// The folder an uninstallation was started from: putting back an interrupted installation
-// moves files into it, and only when it is the folder that installation came from.
-fs::path CurrentPackageDir()
+using velt::detail::Place;
+
+struct UninstallTarget
 {
-    try
+    Place place;
+    fs::path name;
+};
+
+// A real run sets each target aside as "<target>.velt-old" while staging; they go once all
+// three are out of the way. Another program's d3d11.dll is left where it is; the one VELT
+// replaced is put back.
+bool SetAside(velt::detail::RunFolders& folders, const UninstallTarget& target, InstallLog& log)
+{
+    const fs::path shown = folders.PathOf(target.place, target.name);
+    velt::platform::AnchoredFolder* folder = folders.Folder(target.place);
+    if (!folder || folder->KindOf(target.name) == velt::detail::EntryKind::Missing)
     {
-        return PackageDir();
+        log.Warning("Nothing to remove at \"", LogPath(shown), "\"");
+        return false;
     }
-    catch (const std::exception&)
+    const bool library = target.name == ProxyLibraryName;
+    if (library && !velt::detail::IsVeltsLibrary(folders))
     {
-        return {};
+        log.Warning("\"", LogPath(shown),
+                    "\" is not the d3d11.dll VELT installed (another program's library, or a "
+                    "translation layer): it is left in place.");
+        return false;
     }
+    velt::detail::AnnounceRemoval(*folder, target.name, shown, log);
+    folder->Rename(target.name, velt::detail::WithSuffix(target.name, velt::detail::OldSuffix));
+    const fs::path previous = velt::detail::WithSuffix(target.name, velt::detail::PreviousSuffix);
+    if (library && folder->KindOf(previous) == velt::detail::EntryKind::File)
+    {
+        log.Info("Putting back \"", LogPath(folders.PathOf(target.place, previous)), "\" as \"",
+                 LogPath(shown), "\": the library VELT replaced.");
+        velt::detail::StagedTree(folders, log)
+            .PlaceFile(*folder, previous, *folder,
+                       velt::detail::WithSuffix(target.name, velt::detail::NewSuffix));
+    }
+    return true;
 }
 
 } // namespace
@@ -62,18 +88,17 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
     velt::detail::WarnOfHiddenLinks(log);
     // A relative directory would resolve inside the working directory, wherever that is.
     velt::detail::RequireAbsoluteDirectories(installDir, documentsDir, log);
-    // Before anything changes, the leftovers of an interrupted run included.
-    velt::detail::RunJournal journal(CurrentPackageDir(), installDir, documentsDir, flags,
-                                     velt::detail::RunJournal::Procedure::Uninstallation);
+    velt::detail::RunSession session(installDir, documentsDir, flags,
+                                     velt::detail::UninstallationProcedure);
     velt::detail::RefuseWhileGameRuns(flags, log);
     try
     {
-        journal.Begin(log);
+        session.Begin(log, velt::detail::RestageOptions);
     }
     catch (const velt::detail::RunRefused& refusal)
     {
         // Putting right an interrupted run changed the disk: this is no refusal any more.
-        if (journal.RecoveryChangedDisk())
+        if (session.RecoveryChangedDisk())
             throw InstallError(velt::detail::AfterRecovery(refusal));
         throw;
     }
@@ -89,28 +114,42 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
 
     try
     {
-        // In a real run each target is only set aside here; if one cannot be, the ones before
-        // it are put back and nothing is uninstalled.
         bool anyFound = false;
-        for (const fs::path& target : targets)
-            anyFound = RemoveIfPresent(target, flags, log, journal.Recorder()) || anyFound;
+        if (Simulating(flags))
+        {
+            for (const fs::path& target : targets)
+                anyFound = SimulateRemoval(target, flags, log) || anyFound;
+        }
+        else
+        {
+            session.StartStaging();
+            for (const UninstallTarget& target :
+                 {UninstallTarget{Place::GameBin, ProxyLibraryName},
+                  UninstallTarget{Place::Mods, ModFolderName},
+                  UninstallTarget{Place::Documents, DocumentsFolderName}})
+                anyFound = SetAside(session.Folders(), target, log) || anyFound;
+        }
         // None of the three is not an uninstallation that worked but the wrong folders: VELT
         // may well be installed elsewhere, and the player must hear so.
         if (!anyFound)
         {
             log.Error(NotFound, ". Check that the installation and documents directories are "
                                 "the ones VELT was installed into.");
-            if (journal.RecoveryChangedDisk())
+            if (session.RecoveryChangedDisk())
                 throw InstallError(NotFound);
             throw velt::detail::RunRefused(NotFound);
         }
-        // All three are out of the way: now they are deleted. What cannot be is left with a
-        // warning; VELT is uninstalled all the same.
-        journal.Settle(log);
+        // All three are out of the way: now they are removed. What cannot be is left with a
+        // warning for the next run; VELT is uninstalled all the same.
+        if (!Simulating(flags))
+        {
+            session.SwapIn(velt::detail::RestageOptions, log);
+            session.Finish();
+        }
     }
     catch (const std::exception&)
     {
-        journal.TakeBack(log);
+        session.TakeBack(log);
         throw;
     }
 
