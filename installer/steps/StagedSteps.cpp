@@ -104,19 +104,38 @@ void KeepForeignLibrary(RunFolders& folders, platform::AnchoredFolder& package, 
     StagedTree(folders, log).PlaceFile(gameBin, ProxyLibraryName, gameBin, kept);
 }
 
+// The download mark: on NTFS a stream of the file, which a second name of the package's file
+// shares; elsewhere a file of its own name beside the library, left there by the one the
+// installation replaces.
 void UnblockStaged(RunFolders& folders, InstallLog& log)
 {
     constexpr std::string_view MarkSuffix = ":Zone.Identifier";
-    const fs::path mark = PathFromText(
+    const fs::path shownMark =
+        PathFromText(PathText(folders.PathOf(Place::GameBin, ProxyLibraryName)) + std::string(MarkSuffix));
+    const fs::path stagedMark = PathFromText(
         PathText(folders.PathOf(Place::GameBin, Staged(ProxyLibraryName))) + std::string(MarkSuffix));
-    if (!platform::DownloadMarks().MarkExists(mark))
+    platform::AnchoredFolder& gameBin = folders.Require(Place::GameBin);
+    const fs::path markName = PathFromText(PathText(ProxyLibraryName) + std::string(MarkSuffix));
+    bool markBeside = false;
+    try
+    {
+        markBeside = gameBin.KindOf(markName) != EntryKind::Missing;
+    }
+    catch (const fs::filesystem_error&)
+    {
+        // A system whose names cannot hold the mark's keeps it as a stream.
+    }
+    const bool markOnStaged = platform::DownloadMarks().MarkExists(stagedMark);
+    if (!markBeside && !markOnStaged)
     {
         log.Info("VELT DLL is not blocked");
         return;
     }
-    log.Warning("\"", LogPath(folders.PathOf(Place::GameBin, ProxyLibraryName)), MarkSuffix,
-                "\"");
-    platform::DownloadMarks().RemoveMark(mark);
+    log.Warning("Deleting \"", LogPath(shownMark), "\"");
+    if (markOnStaged)
+        platform::DownloadMarks().RemoveMark(stagedMark);
+    if (markBeside)
+        gameBin.RemoveEntry(markName);
     log.Note("VELT DLL unblocked");
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
+#include "support/ProcessRunLock.h"
 #include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
@@ -24,6 +25,14 @@ public:
     void Line(LogStyle style, const std::string& text, const std::string&) override
     {
         lines.push_back({style, text});
+    }
+    // Every line, one a row, for a failure's message.
+    std::string Text() const
+    {
+        std::string text;
+        for (const LogLine& line : lines)
+            text += line.text + "\n";
+        return text;
     }
 };
 
@@ -54,4 +63,8 @@ public:
     // As the working directory reports itself, so that the lines name it the same way.
     const std::filesystem::path packageDir = std::filesystem::canonical(tree.MakeDir("package"));
     ScopedCurrentDir workingDir{packageDir};
+    // A run lock of the test's own, outside the folders it compares.
+    TempTree lockTree;
+    ProcessRunLock runLock{lockTree / "run.lock"};
+    velt::platform::ScopedOverride<velt::platform::RunLockPlatform> runLockOverride{runLock};
 };
