@@ -198,9 +198,12 @@ FixResult FixInstallation(const fs::path& installDir, const fs::path& documentsD
     try
     {
         const std::vector<OptionsEdit> edits = SettingsEdits(documentsDir);
+        const bool corvane = CorvaneNeedsWriting(installDir, documentsDir);
+        if (edits.empty() && !corvane)
+            log.Info("Nothing the installer can fix was found.");
         if (!edits.empty())
             EditOptions(documentsDir / OptionsFileName, edits, flags, log);
-        if (CorvaneNeedsWriting(installDir, documentsDir))
+        if (corvane)
             WriteCorvaneSettings(documentsDir / DocumentsFolderName, installDir, flags, log);
     }
     catch (const std::exception& failure)

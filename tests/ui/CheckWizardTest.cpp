@@ -199,7 +199,8 @@ TEST_F(CheckWizardRun, FixChangesNothingWhenDeclinedOrWhileTheGameRuns)
 
 TEST_F(CheckWizardRun, NoFixIsOfferedWhenNothingCanBeFixed)
 {
-    // A missing installation: install again, which no fix does.
+    // VELT missing, the game's settings fine: install again, which no fix does.
+    machine.Tree().Write(machine.OptionsFile(), "[options]\nforcedx9 = 0\n");
     ShowReport();
     EXPECT_FALSE(wizard->m_fixButton->IsShown());
 }
