@@ -46,6 +46,9 @@ void AddInstallerOptions(wxCmdLineParser& parser)
                      0);
     parser.AddSwitch("", "keep-options",
                      "Leave the game's Options.ini alone (with --headless).", 0);
+    parser.AddSwitch("", "fix",
+                     "Fix what the check finds that can be fixed (with --headless --mode check).",
+                     0);
     parser.AddOption("", "log", "Also write the log of the run to this file.",
                      wxCMD_LINE_VAL_STRING, 0);
     parser.AddSwitch("", "version", "Show the version of the installer.", 0);
@@ -76,6 +79,7 @@ RunSettings ReadRunSettings(const wxCmdLineParser& parser)
     settings.version = parser.Found("version");
     settings.force = parser.Found("force");
     settings.keepOptions = parser.Found("keep-options");
+    settings.fix = parser.Found("fix");
     if (wxString mode; parser.Found("mode", &mode))
         settings.modeValue = mode;
     // The directories read as the wizard's fields read a typed one: a Windows path with one of

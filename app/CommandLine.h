@@ -28,6 +28,8 @@ struct RunSettings
     bool version = false;
     bool force = false;
     bool keepOptions = false;
+    // Fix what the check finds.
+    bool fix = false;
     // The "mode" option's value as given, present or not.
     std::optional<wxString> modeValue;
     std::optional<std::filesystem::path> gameDir;

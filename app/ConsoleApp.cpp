@@ -111,6 +111,11 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
                                       "': --mode takes install, uninstall or check.");
         return true;
     }
+    if (settings.fix && choice.mode != RunMode::Check)
+    {
+        RejectCommandLine(parser, "--fix goes only with --mode check.");
+        return true;
+    }
     for (const auto& [given, option] : {std::pair{&settings.gameDir, "--game-dir"},
                                         std::pair{&settings.docsDir, "--docs-dir"},
                                         std::pair{&settings.logFile, "--log"}})
@@ -142,6 +147,7 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser)
     m_request = HeadlessRequest{choice, settings.gameDir, settings.docsDir, settings.force,
                                 settings.keepOptions, settings.logFile, settings.packageDir,
                                 ThisProgramFile()};
+    m_request->fix = settings.fix;
     return true;
 }
 

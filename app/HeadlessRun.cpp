@@ -141,6 +141,13 @@ int CheckStatus(std::size_t problems)
     return problems == 0 ? HeadlessCompleted : HeadlessFailed;
 }
 
+int FixStatus(const FixResult& result)
+{
+    if (result.outcome == RunOutcome::Completed)
+        return CheckStatus(result.problemsLeft);
+    return StatusOf(result.outcome);
+}
+
 int Run(const HeadlessRequest& request, InstallLog& log)
 {
     const bool install = request.choice.mode == RunMode::Install;
@@ -151,6 +158,8 @@ int Run(const HeadlessRequest& request, InstallLog& log)
     const auto docsDir = SettleDirectory(DocumentsDirectory, request.docsDir, request.force, log);
     if (!package || !direct3D11 || !gameDir || !docsDir)
         return HeadlessStopped;
+    if (request.choice.mode == RunMode::Check && request.fix)
+        return FixStatus(FixInstallation(*gameDir, *docsDir, request.choice.flags, log));
     if (request.choice.mode == RunMode::Check)
         return CheckStatus(CheckInstallation(*gameDir, *docsDir, log));
 

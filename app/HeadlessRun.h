@@ -40,6 +40,9 @@ struct HeadlessRequest
     // beside the working directory and the program.
     std::optional<std::filesystem::path> packageDir;
     std::filesystem::path programFile;
+    // With a check: fix what it finds, then report again. The status is 0 when nothing is left
+    // to fix, 1 when a problem remains or the fix failed, 3 when it was stopped before any change.
+    bool fix = false;
 };
 
 // Runs the request, writing every log line to `out` as it is written, and returns the exit

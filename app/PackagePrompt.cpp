@@ -28,19 +28,25 @@ wxString PackageNotFoundMessage(const std::vector<fs::path>& placesLooked)
         message += "\n    " + FolderText(place);
     message += "\n\nChoose the VELT package folder. (The installer finds it by itself when it "
                "is started in that folder or unpacked into it, or when it is given "
-               "--package-dir.)";
+               "--package-dir.)\n\nAlready installed VELT? Installing moves the package's "
+               "files into the game, so the folder no longer holds them: choose \"" +
+               wxString(CheckInsteadLabel) +
+               "\" to see whether VELT is ready and why it might not show up in the game.";
     return message;
 }
 
-std::optional<fs::path> AskForPackageDir(std::vector<fs::path> placesLooked)
+PackageDirAnswer AskForPackageDir(std::vector<fs::path> placesLooked)
 {
     for (;;)
     {
         wxMessageDialog box(nullptr, PackageNotFoundMessage(placesLooked), PackageNotFoundCaption,
-                            wxOK | wxCANCEL | wxICON_WARNING);
-        box.SetOKCancelLabels("Choose Folder...", "Cancel");
-        if (box.ShowModal() != wxID_OK)
-            return std::nullopt;
+                            wxYES_NO | wxCANCEL | wxICON_WARNING);
+        box.SetYesNoCancelLabels(ChooseFolderLabel, CheckInsteadLabel, "Cancel");
+        const int answer = box.ShowModal();
+        if (answer == wxID_NO)
+            return {std::nullopt, true};
+        if (answer != wxID_YES)
+            return {};
 
         // No wxDD_CHANGE_DIR: the working directory stays the one the player started in.
         wxDirDialog chooser(nullptr, PackageChooserPrompt,
@@ -50,7 +56,7 @@ std::optional<fs::path> AskForPackageDir(std::vector<fs::path> placesLooked)
             continue;
         const fs::path chosen = PathFromText(chooser.GetPath().utf8_string());
         if (HoldsPackage(chosen))
-            return chosen;
+            return {chosen, false};
         if (std::ranges::find(placesLooked, chosen) == placesLooked.end())
             placesLooked.push_back(chosen);
     }

@@ -87,7 +87,7 @@ fs::path VELTInstaller::ProgramFile() const
     return ThisProgramFile();
 }
 
-bool VELTInstaller::SettlePackageDir(RunMode mode)
+bool VELTInstaller::SettlePackageDir(RunMode& mode)
 {
     if (m_givenPackageDir)
     {
@@ -98,9 +98,15 @@ bool VELTInstaller::SettlePackageDir(RunMode mode)
     // An uninstallation needs no package: the working directory stays the package folder then.
     if (!search.found && mode == RunMode::Install)
     {
-        search.found = AskForPackageDir(search.placesLooked);
-        if (!search.found)
+        const PackageDirAnswer answer = AskForPackageDir(search.placesLooked);
+        if (answer.checkInstead)
+        {
+            mode = RunMode::Check;
+            return true;
+        }
+        if (!answer.folder)
             return false;
+        search.found = answer.folder;
     }
     if (search.found)
         SetPackageDir(search.found);
@@ -110,11 +116,13 @@ bool VELTInstaller::SettlePackageDir(RunMode mode)
 bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
 {
     const RunSettings settings = ReadRunSettings(parser);
-    if (settings.force || settings.keepOptions)
+    if (settings.force || settings.keepOptions || settings.fix)
     {
         // The wizard asks the user instead; the command line must not look as if it answered.
         wxMessageOutput::Get()->Printf("%s is only for --headless runs.",
-                                       settings.force ? "--force" : "--keep-options");
+                                       settings.force         ? "--force"
+                                       : settings.keepOptions ? "--keep-options"
+                                                              : "--fix");
         parser.Usage();
         return false;
     }

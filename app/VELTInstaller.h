@@ -50,8 +50,8 @@ private:
 
     // Settles the folder the engine takes the package from: the command line's, else the
     // first folder looked in that holds one. An installation without one asks the player for
-    // it; false when the player cancels.
-    bool SettlePackageDir(RunMode mode);
+    // it, or turns into a check when the player asks for that; false when the player cancels.
+    bool SettlePackageDir(RunMode& mode);
     std::optional<std::filesystem::path> m_givenPackageDir;
 
     OwnedWindow<InstallWizard> m_installWizard;

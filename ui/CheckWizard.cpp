@@ -1,12 +1,10 @@
 #include "CheckWizard.h"
 
+#include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include <velt/LogFile.h>
-
+#include "DirectoryPage.h"
 #include "HandlerFailure.h"
-#include "LogView.h"
-#include "PageLayout.h"
 
 namespace
 {
@@ -35,86 +33,67 @@ const velt::wizard::DirectoryPageTexts Texts{
      "documents directory.\n\nContinue anyway?"},
 };
 
+const velt::wizard::Question FixConfirmation{
+    "Fix the Installation?",
+    "Ready to fix what the check found. The installer will change the game's Options.ini (a "
+    "backup is made first) and Corvane's settings file where the report says so, then check "
+    "the installation again.\n\nClick \"yes\" to proceed."};
+
 } // namespace
 
 CheckWizard::CheckWizard(InstallFlags flags)
     : UI_CheckWizard(nullptr, wxID_ANY, "VELT Installation Check", wxNullBitmap,
-                     wxDefaultPosition, wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT),
-      m_flags(flags),
-      m_directoriesPage(m_wizardPages[0]),
-      m_reportPage(m_wizardPages[1])
+                     wxDefaultPosition, wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT)
 {
-    velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
-    m_logRun = std::make_unique<velt::wizard::LogPageRun>(
-        *this,
-        velt::wizard::LogPageControls{*m_logView, *m_logStep, *m_logProgress, *m_saveLogButton},
-        "VELT-check-log.html");
+    SetUpBehaviour(flags, m_wizardPages[0], m_wizardPages[1], Texts, "VELT-check-log.html");
 }
 
 CheckWizard::~CheckWizard() = default;
 
-void CheckWizard::OnWizardPageChanging(wxWizardEvent& event)
+bool CheckWizard::MayLeaveDirectoriesPage()
 {
-    if (event.GetPage() != m_directoriesPage || !event.GetDirection())
-        return;
+    return velt::wizard::GameDirectoriesFilled(*m_installDirText, *m_docsDirText,
+                                               Texts.formIncomplete);
+}
 
-    bool mayLeave = false;
-    velt::wizard::RunReportingFailure([&] {
-        mayLeave = velt::wizard::GameDirectoriesFilled(*m_installDirText, *m_docsDirText,
-                                                       Texts.formIncomplete);
+void CheckWizard::RunLogPage()
+{
+    m_fixButton->Hide();
+    m_fixable = 0;
+    StartRun(
+        [this, installDir = InstallDirFromField(),
+         documentsDir = DocumentsDirFromField()](InstallLog& log) {
+            CheckInstallation(installDir, documentsDir, log);
+            m_fixable = CountFixableFindings(installDir, documentsDir);
+        },
+        [this] { ShowFixWhenUseful(); });
+}
+
+void CheckWizard::OnFix(wxCommandEvent&)
+{
+    velt::wizard::RunReportingFailure([this] {
+        if (IsRunning())
+            return;
+        const auto installDir = InstallDirFromField();
+        const auto documentsDir = DocumentsDirFromField();
+        if (velt::wizard::Ask(*this, FixConfirmation) != wxID_YES ||
+            !velt::wizard::WaitUntilRunMayChange(*this, installDir, documentsDir, m_flags))
+            return;
+
+        m_fixButton->Disable();
+        m_fixable = 0;
+        StartRun(
+            [this, installDir, documentsDir, flags = m_flags](InstallLog& log) {
+                FixInstallation(installDir, documentsDir, flags, log);
+                m_fixable = CountFixableFindings(installDir, documentsDir);
+            },
+            [this] { ShowFixWhenUseful(); });
     });
-    if (!mayLeave)
-        event.Veto();
 }
 
-void CheckWizard::OnWizardPageShown(wxWizardEvent& event)
+void CheckWizard::ShowFixWhenUseful()
 {
-    // The directories page is the first: the toolkit shows it before the wizard's window is on
-    // screen. Detection, which may tell the user that a directory was not found, waits for the
-    // window, so its boxes stand over the wizard.
-    if (event.GetPage() == m_directoriesPage)
-        CallAfter([this] { velt::wizard::RunReportingFailure([this] { DetectDirectories(); }); });
-    else if (event.GetPage() == m_reportPage)
-        velt::wizard::RunReportingFailure([this] { RunCheck(); });
-}
-
-void CheckWizard::OnChooseInstallDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseInstallDir(*this, *m_installDirText, Texts); });
-}
-
-void CheckWizard::OnChooseDocumentsDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseDocumentsDir(*this, *m_docsDirText, Texts); });
-}
-
-void CheckWizard::SetPresetDirectories(const velt::wizard::PresetDirectories& presets)
-{
-    m_presetDirectories = presets;
-}
-
-void CheckWizard::SetLogFile(const std::filesystem::path& file)
-{
-    m_logFile = file;
-}
-
-void CheckWizard::DetectDirectories()
-{
-    if (!velt::wizard::CheckWindowsMachine())
-        return;
-    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts,
-                                        m_presetDirectories);
-}
-
-void CheckWizard::RunCheck()
-{
-    const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
-    const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
-    m_logRun->Start([installDir, documentsDir, logFile = m_logFile](InstallLog& log) {
-        CheckInstallation(installDir, documentsDir, log);
-        if (!logFile.empty())
-            WriteLogFile(logFile, log);
-    });
+    m_fixButton->Enable();
+    if (m_fixButton->Show(m_fixable > 0))
+        m_logPage->Layout();
 }

@@ -148,12 +148,17 @@ bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
         return false;
     if (Ask(wizard, texts.confirmation) == wxID_NO)
         return false;
+    return WaitUntilRunMayChange(wizard, PathFromField(installDirField.GetValue()),
+                                 PathFromField(documentsDirField.GetValue()), flags);
+}
+
+bool WaitUntilRunMayChange(wxWindow& wizard, const fs::path& installDir,
+                           const fs::path& documentsDir, InstallFlags flags)
+{
     // A simulated run changes nothing, so the game may stay open; the run's log says it runs.
     if ((flags & Simulate) == 0 && !WaitForGameToClose(wizard))
         return false;
     // Not even a simulation runs beside another run: what it reports would be half of that.
-    const fs::path installDir = PathFromField(installDirField.GetValue());
-    const fs::path documentsDir = PathFromField(documentsDirField.GetValue());
     return WaitWhile(
         wizard, [&] { return IsAnotherRunWorking(installDir, documentsDir); }, AnotherRunMessage,
         AnotherRunCaption);

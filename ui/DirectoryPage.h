@@ -84,6 +84,12 @@ bool ConfirmGameDirectories(wxWindow& wizard, const wxTextCtrl& installDirField,
                             const wxTextCtrl& documentsDirField, const DirectoryPageTexts& texts,
                             InstallFlags flags);
 
+// True once a run that changes files (not a simulated one) may start: the game closed and no
+// other run of the installer working on these folders. While either holds, a box asks the user
+// to wait; Retry looks again, Cancel gives up (false).
+bool WaitUntilRunMayChange(wxWindow& wizard, const std::filesystem::path& installDir,
+                           const std::filesystem::path& documentsDir, InstallFlags flags);
+
 // True once the game is closed. While it runs, a box asks the user to close it; Retry looks
 // again, Cancel gives up (false).
 bool WaitForGameToClose(wxWindow& wizard);

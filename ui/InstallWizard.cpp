@@ -3,15 +3,10 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
-#include <velt/LogFile.h>
 #include <velt/Version.h>
 
 #include "DirectoryPage.h"
-#include "HandlerFailure.h"
-#include "LogView.h"
-#include "PageLayout.h"
 
 namespace
 {
@@ -58,16 +53,9 @@ const velt::wizard::DirectoryPageTexts Texts{
 
 InstallWizard::InstallWizard(InstallFlags flags)
     : UI_InstallWizard(nullptr, wxID_ANY, "VELT Install Wizard", wxNullBitmap, wxDefaultPosition,
-                       wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT),
-      m_flags(flags),
-      m_directoriesPage(m_wizardPages[2]),
-      m_logPage(m_wizardPages[3])
+                       wxDEFAULT_DIALOG_STYLE | wxDIALOG_NO_PARENT)
 {
-    velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
-    m_logRun = std::make_unique<velt::wizard::LogPageRun>(
-        *this,
-        velt::wizard::LogPageControls{*m_logView, *m_logStep, *m_logProgress, *m_saveLogButton},
-        "VELT-install-log.html");
+    SetUpBehaviour(flags, m_wizardPages[2], m_wizardPages[3], Texts, "VELT-install-log.html");
 
     m_welcomeTitle->SetLabel(wxString::Format("Welcome to the VELT Installation Wizard v%d.%d",
                                               MajorVersion, MinorVersion));
@@ -77,49 +65,6 @@ InstallWizard::InstallWizard(InstallFlags flags)
 }
 
 InstallWizard::~InstallWizard() = default;
-
-void InstallWizard::OnWizardPageChanging(wxWizardEvent& event)
-{
-    if (event.GetPage() != m_directoriesPage || !event.GetDirection())
-        return;
-
-    bool mayLeave = false;
-    velt::wizard::RunReportingFailure([&] { mayLeave = ValidateDirectories(); });
-    if (!mayLeave)
-        event.Veto();
-}
-
-void InstallWizard::OnWizardPageShown(wxWizardEvent& event)
-{
-    velt::wizard::RunReportingFailure([&] {
-        if (event.GetPage() == m_directoriesPage)
-            DetectDirectories();
-        else if (event.GetPage() == m_logPage)
-            RunInstall();
-    });
-}
-
-void InstallWizard::OnChooseInstallDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseInstallDir(*this, *m_installDirText, Texts); });
-}
-
-void InstallWizard::OnChooseDocumentsDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseDocumentsDir(*this, *m_docsDirText, Texts); });
-}
-
-void InstallWizard::SetPresetDirectories(const velt::wizard::PresetDirectories& presets)
-{
-    m_presetDirectories = presets;
-}
-
-void InstallWizard::SetLogFile(const std::filesystem::path& file)
-{
-    m_logFile = file;
-}
 
 void InstallWizard::ExitProgram()
 {
@@ -135,27 +80,15 @@ void InstallWizard::DetectDirectories()
         ExitProgram();
         return;
     }
-    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts,
-                                        m_presetDirectories);
+    FillDetectedDirectories();
 }
 
-bool InstallWizard::ValidateDirectories()
-{
-    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts,
-                                                m_flags);
-}
-
-void InstallWizard::RunInstall()
+void InstallWizard::RunLogPage()
 {
     InstallFlags flags = m_flags;
     if (m_modifyOptionsCheck->GetValue())
         flags |= ModifyGameOptions;
 
-    const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
-    const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
-    m_logRun->Start([installDir, documentsDir, flags, logFile = m_logFile](InstallLog& log) {
-        InstallMod(installDir, documentsDir, flags, log);
-        if (!logFile.empty())
-            WriteLogFile(logFile, log);
-    });
+    StartRun([installDir = InstallDirFromField(), documentsDir = DocumentsDirFromField(),
+              flags](InstallLog& log) { InstallMod(installDir, documentsDir, flags, log); });
 }

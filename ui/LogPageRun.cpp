@@ -54,11 +54,12 @@ LogPageRun::~LogPageRun()
     m_controls.saveButton.Unbind(wxEVT_BUTTON, &LogPageRun::OnSave, this);
 }
 
-void LogPageRun::Start(Work work)
+void LogPageRun::Start(Work work, std::function<void()> finished)
 {
     if (m_running)
         return;
     m_running = true;
+    m_finished = std::move(finished);
     m_progressKnown = false;
     EnableWizard(false);
     m_controls.saveButton.Disable();
@@ -141,6 +142,8 @@ void LogPageRun::Finish(std::exception_ptr failure)
     m_controls.view.ScrollToEnd();
     m_controls.saveButton.Enable();
     EnableWizard(true);
+    if (m_finished)
+        RunReportingFailure(std::exchange(m_finished, nullptr));
 
     if (failure)
         RunReportingFailure([&] { std::rethrow_exception(failure); });

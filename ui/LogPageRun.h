@@ -51,8 +51,10 @@ public:
     using Work = std::function<void(InstallLog& log)>;
 
     // Starts the work into a new log document in the view. An exception that leaves the work
-    // is shown on this thread once the log is closed, as a handler's failure is.
-    void Start(Work work);
+    // is shown on this thread once the log is closed, as a handler's failure is. `finished`
+    // runs on this thread when the run is over and the wizard's buttons are back, before any
+    // failure is shown.
+    void Start(Work work, std::function<void()> finished = {});
     bool IsRunning() const { return m_running; }
 
     // Shows what arrived from the run so far; called on a timer while it runs.
@@ -75,6 +77,7 @@ private:
     bool m_progressKnown = false;
     // Back comes back only where the wizard had it.
     bool m_backWasEnabled = true;
+    std::function<void()> m_finished;
     std::thread m_worker;
 };
 

@@ -46,7 +46,7 @@ wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& butto
     return row;
 }
 
-void AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
+wxBoxSizer* AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
                     wxGauge*& progress, wxButton*& saveButton)
 {
     constexpr int Border = 5;
@@ -62,8 +62,11 @@ void AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText
                            wxGA_HORIZONTAL | wxGA_SMOOTH);
     sizer->Add(progress, 0, wxEXPAND | wxALL, Border);
 
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     saveButton = new wxButton(page, wxID_ANY, "Save Log...");
-    sizer->Add(saveButton, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, Border);
+    buttons->Add(saveButton);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, Border);
+    return buttons;
 }
 
 void FinishPage(wxWindow* page, wxSizer* sizer)

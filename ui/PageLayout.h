@@ -1,4 +1,4 @@
-// Pieces that both wizards' page layouts are built from.
+// Pieces that the wizards' page layouts are built from.
 #pragma once
 
 #include <vector>
@@ -36,8 +36,9 @@ wxBoxSizer* NewDirectoryRow(wxWindow* page, wxTextCtrl*& field, wxButton*& butto
                             const wxString& buttonLabel, int itemFlags);
 
 // The log page's view of the log, which takes the page's spare height, and below it the
-// current step, the progress bar and a "Save Log..." button, added to the page's sizer.
-void AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
+// current step, the progress bar and a row of buttons ending in "Save Log...", added to the
+// page's sizer. Returns the row, for a page that offers more than saving.
+wxBoxSizer* AddLogControls(wxWindow* page, wxSizer* sizer, LogView*& view, wxStaticText*& step,
                     wxGauge*& progress, wxButton*& saveButton);
 
 // Gives a page the sizer its controls were added to, and the page the size the sizer needs.

@@ -1,18 +1,12 @@
 #include "UI_InstallWizard.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/gauge.h>
 #include <wx/sizer.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
-#include "LogView.h"
 #include "PageLayout.h"
 
 using velt::wizard::FinishPage;
-using velt::wizard::NewDirectoryRow;
 using velt::wizard::NewPageText;
 
 namespace
@@ -27,8 +21,7 @@ const wxSize WelcomePageMinSize(760, 505);
 UI_InstallWizard::UI_InstallWizard(wxWindow* parent, wxWindowID id, const wxString& title,
                                    const wxBitmapBundle& bitmap, const wxPoint& pos, long style)
 {
-    Create(parent, id, title, bitmap, pos, style);
-    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    CreateWizard(parent, id, title, bitmap, pos, style);
 
     const wxFont bold = velt::wizard::NormalSizeFont(wxFONTWEIGHT_BOLD);
     const wxFont normal = velt::wizard::NormalSizeFont(wxFONTWEIGHT_NORMAL);
@@ -37,25 +30,12 @@ UI_InstallWizard::UI_InstallWizard(wxWindow* parent, wxWindowID id, const wxStri
     BuildWelcomePage(bold);
     BuildLicencePage(bold, smallPrint);
     BuildDirectoriesPage(bold, normal);
-    BuildLogPage(bold);
+    BuildLogPage("Installation Log:", &bold, wxEXPAND | wxALL);
 
-    Centre(wxBOTH);
-    velt::wizard::ChainPages(m_wizardPages);
-
-    Bind(wxEVT_WIZARD_PAGE_CHANGING, &UI_InstallWizard::OnWizardPageChanging, this);
-    Bind(wxEVT_WIZARD_PAGE_SHOWN, &UI_InstallWizard::OnWizardPageShown, this);
-    m_installDirButton->Bind(wxEVT_BUTTON, &UI_InstallWizard::OnChooseInstallDir, this);
-    m_docsDirButton->Bind(wxEVT_BUTTON, &UI_InstallWizard::OnChooseDocumentsDir, this);
+    ConnectPages();
 }
 
 UI_InstallWizard::~UI_InstallWizard() = default;
-
-wxWizardPageSimple* UI_InstallWizard::AddPage()
-{
-    auto* page = new wxWizardPageSimple(this);
-    m_wizardPages.push_back(page);
-    return page;
-}
 
 void UI_InstallWizard::BuildWelcomePage(const wxFont& bold)
 {
@@ -127,34 +107,12 @@ void UI_InstallWizard::BuildLicencePage(const wxFont& bold, const wxFont& smallP
 void UI_InstallWizard::BuildDirectoriesPage(const wxFont& bold, const wxFont& normal)
 {
     wxWizardPageSimple* page = AddPage();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-
-    m_directoriesIntro = NewPageText(
-        page, "To install VELT, your Sims 4 installation directory and your Sims 4 documents "
-              "directory are needed.\n\nThe installer has attempted to automatically detect "
-              "these locations. Unless you know better, it's suggested you leave these "
-              "unchanged.");
-    sizer->Add(m_directoriesIntro, 0, wxEXPAND | wxALL, Border);
-
-    m_directoriesLine =
-        new wxStaticLine(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
-    sizer->Add(m_directoriesLine, 0, wxEXPAND | wxALL, Border);
-
-    m_installDirLabel = NewPageText(page, "Sims 4 Installation Directory:");
-    m_installDirLabel->SetFont(bold);
-    sizer->Add(m_installDirLabel, 0, wxEXPAND | wxALL, Border);
-
-    sizer->Add(NewDirectoryRow(page, m_installDirText, m_installDirButton, "Choose...",
-                               wxALL | wxALIGN_CENTER_VERTICAL),
-               0, wxEXPAND, Border);
-
-    m_docsDirLabel = NewPageText(page, "Sims 4 Documents Directory:");
-    m_docsDirLabel->SetFont(bold);
-    sizer->Add(m_docsDirLabel, 0, wxEXPAND | wxALL, Border);
-
-    sizer->Add(NewDirectoryRow(page, m_docsDirText, m_docsDirButton, "Choose...",
-                               wxALL | wxALIGN_CENTER_VERTICAL),
-               0, wxEXPAND, Border);
+    wxBoxSizer* sizer = AddDirectoriesControls(
+        page,
+        "To install VELT, your Sims 4 installation directory and your Sims 4 documents "
+        "directory are needed.\n\nThe installer has attempted to automatically detect these "
+        "locations. Unless you know better, it's suggested you leave these unchanged.",
+        "Choose...", bold, {wxEXPAND | wxALL, wxALL | wxALIGN_CENTER_VERTICAL, 0});
 
     m_modifyOptionsCheck = new wxCheckBox(page, wxID_ANY, "Modify Sims 4 Configuration?",
                                           wxDefaultPosition, wxDefaultSize, 0);
@@ -169,21 +127,6 @@ void UI_InstallWizard::BuildDirectoriesPage(const wxFont& bold, const wxFont& no
     sizer->Add(m_modifyOptionsText, 1, wxEXPAND | wxALL, Border);
 
     sizer->Add(0, 0, 1, wxEXPAND, Border);
-
-    FinishPage(page, sizer);
-}
-
-void UI_InstallWizard::BuildLogPage(const wxFont& bold)
-{
-    wxWizardPageSimple* page = AddPage();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-
-    m_logLabel = NewPageText(page, "Installation Log:");
-    m_logLabel->SetFont(bold);
-    sizer->Add(m_logLabel, 0, wxEXPAND | wxALL, Border);
-
-    velt::wizard::AddLogControls(page, sizer, m_logView, m_logStep, m_logProgress,
-                                 m_saveLogButton);
 
     FinishPage(page, sizer);
 }

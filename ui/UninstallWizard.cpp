@@ -3,23 +3,11 @@
 #include <exception>
 
 #include <wx/intl.h>
-#include <wx/textctrl.h>
-
-#include <velt/LogFile.h>
 
 #include "DirectoryPage.h"
-#include "HandlerFailure.h"
-#include "LogView.h"
-#include "PageLayout.h"
 
 namespace
 {
-
-void KeepLogInFile(const std::filesystem::path& file, const InstallLog& log)
-{
-    if (!file.empty())
-        WriteLogFile(file, log);
-}
 
 const velt::wizard::DirectoryPageTexts Texts{
     {"Can't Find Install Directory",
@@ -52,83 +40,17 @@ const velt::wizard::DirectoryPageTexts Texts{
 
 UninstallWizard::UninstallWizard(InstallFlags flags)
     : UI_UninstallWizard(nullptr, wxID_ANY, wxGetTranslation("Uninstall Wizard"), wxNullBitmap,
-                         wxDefaultPosition, wxDEFAULT_DIALOG_STYLE),
-      m_flags(flags),
-      m_directoriesPage(m_wizardPages[1]),
-      m_logPage(m_wizardPages[2])
+                         wxDefaultPosition, wxDEFAULT_DIALOG_STYLE)
 {
-    velt::wizard::SizePageArea(*this, m_wizardPages, m_directoriesPage);
-    m_logRun = std::make_unique<velt::wizard::LogPageRun>(
-        *this,
-        velt::wizard::LogPageControls{*m_logView, *m_logStep, *m_logProgress, *m_saveLogButton},
-        "VELT-uninstall-log.html");
+    SetUpBehaviour(flags, m_wizardPages[1], m_wizardPages[2], Texts, "VELT-uninstall-log.html");
 }
 
 UninstallWizard::~UninstallWizard() = default;
 
-void UninstallWizard::OnWizardPageChanging(wxWizardEvent& event)
+void UninstallWizard::RunLogPage()
 {
-    if (event.GetPage() != m_directoriesPage || !event.GetDirection())
-        return;
-
-    bool mayLeave = false;
-    velt::wizard::RunReportingFailure([&] { mayLeave = ValidateDirectories(); });
-    if (!mayLeave)
-        event.Veto();
-}
-
-void UninstallWizard::OnWizardPageShown(wxWizardEvent& event)
-{
-    velt::wizard::RunReportingFailure([&] {
-        if (event.GetPage() == m_directoriesPage)
-            DetectDirectories();
-        else if (event.GetPage() == m_logPage)
-            RunUninstall();
-    });
-}
-
-void UninstallWizard::OnChooseInstallDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseInstallDir(*this, *m_installDirText, Texts); });
-}
-
-void UninstallWizard::OnChooseDocumentsDir(wxCommandEvent&)
-{
-    velt::wizard::RunReportingFailure(
-        [&] { velt::wizard::ChooseDocumentsDir(*this, *m_docsDirText, Texts); });
-}
-
-void UninstallWizard::SetPresetDirectories(const velt::wizard::PresetDirectories& presets)
-{
-    m_presetDirectories = presets;
-}
-
-void UninstallWizard::SetLogFile(const std::filesystem::path& file)
-{
-    m_logFile = file;
-}
-
-void UninstallWizard::DetectDirectories()
-{
-    if (!velt::wizard::CheckWindowsMachine())
-        return;
-    velt::wizard::DetectGameDirectories(*m_installDirText, *m_docsDirText, Texts,
-                                        m_presetDirectories);
-}
-
-bool UninstallWizard::ValidateDirectories()
-{
-    return velt::wizard::ConfirmGameDirectories(*this, *m_installDirText, *m_docsDirText, Texts,
-                                                m_flags);
-}
-
-void UninstallWizard::RunUninstall()
-{
-    const auto installDir = velt::wizard::PathFromField(m_installDirText->GetValue());
-    const auto documentsDir = velt::wizard::PathFromField(m_docsDirText->GetValue());
-    m_logRun->Start([installDir, documentsDir, flags = m_flags,
-                     logFile = m_logFile](InstallLog& log) {
+    StartRun([installDir = InstallDirFromField(), documentsDir = DocumentsDirFromField(),
+              flags = m_flags](InstallLog& log) {
         try
         {
             UninstallMod(installDir, documentsDir, flags, log);
@@ -138,9 +60,7 @@ void UninstallWizard::RunUninstall()
             // The log says how far the run came and why it stopped, as the installer's does;
             // the page then shows the failure, after the log has closed.
             log.Error("Uninstaller failed!: ", LogText(failure.what()));
-            KeepLogInFile(logFile, log);
             throw;
         }
-        KeepLogInFile(logFile, log);
     });
 }

@@ -131,4 +131,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "Give the right one with --game-dir."}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+// "--fix": what can be fixed is fixed after a backup, the report that follows decides the
+// status, a simulation changes nothing, and only a check takes it.
+TEST(HeadlessFix, FixesWhatItCanAndTheStatusTellsWhatIsLeft)
+{
+    struct FixCase
+    {
+        const char* name;
+        bool wineToldToUseItsOwnD3D11;
+        std::vector<std::string> arguments;
+        int status;
+        bool changes;
+    };
+    const FixCase cases[] = {
+        {"Fixed", false, {"--headless", "-m", "check", "--fix"}, 0, true},
+        // Wine's load order is the player's to change: the settings are fixed all the same.
+        {"AProblemNoFixMends", true, {"--headless", "-m", "check", "--fix"}, 1, true},
+        {"Simulated", false, {"--headless", "-m", "check", "--fix", "--simulate"}, 1, false},
+        {"NotACheck", false, {"--headless", "-m", "install", "--fix"}, 2, false},
+    };
+    for (const FixCase& fix : cases)
+    {
+        SCOPED_TRACE(fix.name);
+        Sandbox sandbox;
+        const ProgramRun install =
+            RunInstaller({"--headless", "--mode", "install"}, sandbox.Setting());
+        ASSERT_EQ(install.status, 0) << install.out;
+        const std::string options = ReadFileBytes(sandbox.OptionsFile()) + "modsdisabled = 1\r\n";
+        WriteFileBytes(sandbox.OptionsFile(), options);
+        if (fix.wineToldToUseItsOwnD3D11)
+        {
+            std::string registry = ReadFileBytes(sandbox.Prefix() / "user.reg");
+            registry += "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3d11\"=\"builtin\"\n\n";
+            WriteFileBytes(sandbox.Prefix() / "user.reg", registry);
+        }
+        const std::map<std::string, std::string> before = SnapshotTree(sandbox.Root());
+
+        const ProgramRun run = RunInstaller(fix.arguments, sandbox.Setting());
+
+        EXPECT_EQ(run.status, fix.status) << run.out << run.err;
+        if (!fix.changes)
+        {
+            EXPECT_EQ(SnapshotTree(sandbox.Root()), before);
+            continue;
+        }
+        EXPECT_TRUE(run.out.ends_with(fix.status == 0 ? Ready : "fixed, as said above.\n"))
+            << run.out;
+        std::string fixed = options;
+        fixed.replace(fixed.rfind("modsdisabled = 1"), 16, "modsdisabled = 0");
+        EXPECT_EQ(ReadFileBytes(sandbox.OptionsFile()), fixed);
+        EXPECT_EQ(ReadFileBytes(sandbox.DocumentsDir() / "Options.ini.backup"), options);
+    }
+}
+
 #endif // _WIN32

@@ -43,6 +43,8 @@ enum class PackageBoxAnswer
     // A folder that is no package first, which brings the box back; then the package.
     ChoosesPackage,
     Cancels,
+    // A player who installed already: the check instead, which needs no package.
+    ChecksInstead,
 };
 
 struct PackageFolderCase
@@ -119,7 +121,11 @@ protected:
             list += "\n    " + place.string();
         EXPECT_NE(message.find(":\n" + list + "\n\n"), std::string::npos) << message;
         EXPECT_NE(message.find("--package-dir"), std::string::npos) << message;
-        EXPECT_EQ(box->GetOKLabel(), "Choose Folder...");
+        EXPECT_NE(message.find("choose \"Check Installation\" to see whether VELT is ready"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(box->GetYesLabel(), "Choose Folder...");
+        EXPECT_EQ(box->GetNoLabel(), "Check Installation");
         EXPECT_EQ(box->GetCancelLabel(), "Cancel");
         return m_answer;
     }
@@ -183,6 +189,8 @@ const PackageFolderCase Cases[] = {
      PackageBoxAnswer::ChoosesPackage},
     {"NowhereAndTheWizardsBoxIsCancelled", RunMode::Install, PackageAt::Nowhere,
      PackageBoxAnswer::Cancels},
+    {"NowhereAndTheWizardsBoxLeadsToTheCheck", RunMode::Install, PackageAt::Nowhere,
+     PackageBoxAnswer::ChecksInstead},
     // An uninstallation needs no package: no box, no stop; the working directory stays.
     {"NowhereForAnUninstallation", RunMode::Uninstall, PackageAt::Nowhere,
      PackageBoxAnswer::NoBox},
@@ -218,15 +226,21 @@ TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
             hook.AddExpectation(firstBox.emplace(placesLooked, wxID_CANCEL));
         if (c.answer == PackageBoxAnswer::ChoosesPackage)
         {
-            hook.AddExpectation(firstBox.emplace(placesLooked, wxID_OK));
+            hook.AddExpectation(firstBox.emplace(placesLooked, wxID_YES));
             hook.AddExpectation(wrongPick.emplace(places.elsewhere));
             placesLooked.push_back(places.elsewhere);
-            hook.AddExpectation(secondBox.emplace(placesLooked, wxID_OK));
+            hook.AddExpectation(secondBox.emplace(placesLooked, wxID_YES));
             hook.AddExpectation(rightPick.emplace(places.package));
         }
         std::optional<ExpectWizardWithPackage<InstallWizard>> installWizard;
         std::optional<ExpectWizardWithPackage<UninstallWizard>> uninstallWizard;
-        if (c.answer != PackageBoxAnswer::Cancels && c.mode == RunMode::Install)
+        std::optional<ExpectWizardWithPackage<CheckWizard>> checkWizard;
+        if (c.answer == PackageBoxAnswer::ChecksInstead)
+        {
+            hook.AddExpectation(firstBox.emplace(placesLooked, wxID_NO));
+            hook.AddExpectation(checkWizard.emplace(seen));
+        }
+        else if (c.answer != PackageBoxAnswer::Cancels && c.mode == RunMode::Install)
             hook.AddExpectation(installWizard.emplace(seen));
         if (c.mode == RunMode::Uninstall)
             hook.AddExpectation(uninstallWizard.emplace(seen));
@@ -239,7 +253,7 @@ TEST_P(PackageFolder, TheWizardTakesThePackageFoundOrChosen)
     EXPECT_EQ(run.Installer().exitCalls, 1);
     if (c.answer == PackageBoxAnswer::Cancels)
         EXPECT_FALSE(seen);
-    else if (c.packageAt == PackageAt::Nowhere && c.mode == RunMode::Uninstall)
+    else if (c.packageAt == PackageAt::Nowhere && c.answer != PackageBoxAnswer::ChoosesPackage)
         EXPECT_EQ(seen, places.home);
     else
         EXPECT_EQ(seen, places.package);
