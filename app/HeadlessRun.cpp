@@ -1,6 +1,7 @@
 #include "HeadlessRun.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include <velt/Installer.h>
@@ -97,31 +98,30 @@ bool Direct3D11Settled(bool force, InstallLog& log)
     return false;
 }
 
-// Settles the folder the engine takes the package from. False, after saying where it was looked
-// for, when an installation finds none; an uninstallation needs none and keeps the working
+// Settles the folder the engine takes the package from. When an installation finds none, the
+// line that says where it was looked for; an uninstallation needs none and keeps the working
 // directory then.
-bool PackageSettled(const HeadlessRequest& request, InstallLog& log)
+std::optional<std::string> SettlePackage(const HeadlessRequest& request)
 {
     if (request.packageDir)
     {
         SetPackageDir(request.packageDir);
-        return true;
+        return std::nullopt;
     }
     const PackageSearch search = SearchForPackage(request.programFile);
     if (search.found)
     {
         SetPackageDir(search.found);
-        return true;
+        return std::nullopt;
     }
     if (request.choice.mode != RunMode::Install)
-        return true;
+        return std::nullopt;
     std::string places;
     for (const fs::path& place : search.placesLooked)
         places += (places.empty() ? "\"" : ", \"") + LogPath(place) + "\"";
-    log.Error("Unable to find the VELT package (d3d11.dll, VELT and VELT Mod in one folder). "
-              "Looked in ", places, ". Start the installer in the VELT package folder, or name "
-              "that folder with --package-dir.");
-    return false;
+    return "Unable to find the VELT package (d3d11.dll, VELT and VELT Mod in one folder). "
+           "Looked in " + places + ". Start the installer in the VELT package folder, or name "
+           "that folder with --package-dir.";
 }
 
 int StatusOf(RunOutcome outcome)
@@ -152,11 +152,17 @@ int Run(const HeadlessRequest& request, InstallLog& log)
 {
     const bool install = request.choice.mode == RunMode::Install;
     // Every check is made before stopping, so that one run names every problem.
-    const bool package = PackageSettled(request, log);
+    std::optional<std::string> packageProblem = SettlePackage(request);
     const bool direct3D11 = !install || Direct3D11Settled(request.force, log);
     const auto gameDir = SettleDirectory(GameDirectory, request.gameDir, request.force, log);
     const auto docsDir = SettleDirectory(DocumentsDirectory, request.docsDir, request.force, log);
-    if (!package || !direct3D11 || !gameDir || !docsDir)
+    // An installation interrupted once its changes were prepared needs no package to be
+    // finished: the same command, started where the package was, finishes it.
+    if (packageProblem && gameDir && docsDir && IsInstallationToFinish(*gameDir, *docsDir))
+        packageProblem.reset();
+    if (packageProblem)
+        log.Error(*packageProblem);
+    if (packageProblem || !direct3D11 || !gameDir || !docsDir)
         return HeadlessStopped;
     if (request.choice.mode == RunMode::Check && request.fix)
         return FixStatus(FixInstallation(*gameDir, *docsDir, request.choice.flags, log));

@@ -24,8 +24,17 @@ fs::path PackageDir()
 
 void SetPackageDir(const std::optional<fs::path>& dir)
 {
-    // Made absolute now: a relative name would otherwise follow the working directory.
-    SettledPackageDir() = dir ? std::optional(fs::absolute(*dir).lexically_normal()) : std::nullopt;
+    if (!dir)
+    {
+        SettledPackageDir().reset();
+        return;
+    }
+    // Resolved by the system now, links and ".." as it follows them ("LINK/.." is the folder
+    // above the one the link leads to), and never after: a relative name would otherwise follow
+    // the working directory. A folder that is not there is made absolute as it is written.
+    std::error_code error;
+    const fs::path resolved = fs::canonical(*dir, error);
+    SettledPackageDir() = error ? fs::absolute(*dir).lexically_normal() : resolved;
 }
 
 bool HoldsPackage(const fs::path& dir)

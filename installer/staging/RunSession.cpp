@@ -89,12 +89,14 @@ void RunSession::SwapIn(const OptionsRestager& restageOptions, InstallLog& log)
     MarkPhase(m_folders, Phase::Swapping, m_procedure);
     m_phase = Phase::Swapping;
     SwapStaged(m_folders, restageOptions, log);
-    CleanUp(m_folders, log);
+    m_cleanedUp = CleanUp(m_folders, log);
 }
 
-void RunSession::Finish()
+void RunSession::Finish(bool leftForNextRun)
 {
-    RemoveMarkers(m_folders);
+    // What could not be removed keeps the marker, for the next run to remove.
+    if (m_cleanedUp && !leftForNextRun)
+        RemoveMarkers(m_folders);
     m_phase.reset();
 }
 
@@ -129,4 +131,22 @@ void RunSession::TakeBack(InstallLog& log)
 bool IsAnotherRunWorking(const std::filesystem::path&, const std::filesystem::path&)
 {
     return velt::platform::RunLocks().IsHeld();
+}
+
+bool IsInstallationToFinish(const std::filesystem::path& installDir,
+                            const std::filesystem::path& documentsDir)
+{
+    try
+    {
+        velt::detail::RunFolders folders(installDir, documentsDir);
+        folders.Open(false);
+        const std::optional<velt::detail::Interrupted> interrupted =
+            velt::detail::FindInterrupted(folders);
+        return interrupted && interrupted->phase == velt::detail::Phase::Swapping &&
+               interrupted->procedure == velt::detail::InstallationProcedure;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }

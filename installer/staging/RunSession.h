@@ -36,8 +36,9 @@ public:
     // The staging phase's start and the swap: each marks the phase first.
     void StartStaging();
     void SwapIn(const OptionsRestager& restageOptions, InstallLog& log);
-    // The run is through: the markers go.
-    void Finish();
+    // The run is through: the markers go, unless something is left for the next run to remove
+    // (what the clean-up could not, or `leftForNextRun`).
+    void Finish(bool leftForNextRun = false);
     // Takes back a run that failed while staging; a run that failed while swapping is left for
     // the next run to finish (its marker says so).
     void TakeBack(InstallLog& log);
@@ -48,6 +49,7 @@ private:
     RunFolders m_folders;
     std::unique_ptr<platform::MachineLock> m_lock;
     bool m_recoveryChangedDisk = false;
+    bool m_cleanedUp = true;
     std::optional<Phase> m_phase;
 };
 

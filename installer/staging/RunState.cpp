@@ -276,8 +276,9 @@ void SwapStaged(RunFolders& folders, const OptionsRestager& restageOptions, Inst
     ForEachOpenFolder(folders, [](platform::AnchoredFolder& folder) { folder.FlushNames(); });
 }
 
-void CleanUp(RunFolders& folders, InstallLog& log)
+bool CleanUp(RunFolders& folders, InstallLog& log)
 {
+    bool complete = true;
     const auto removeQuietly = [&](Place place, const fs::path& name) {
         platform::AnchoredFolder* folder = folders.Folder(place);
         if (!folder)
@@ -289,6 +290,7 @@ void CleanUp(RunFolders& folders, InstallLog& log)
         }
         catch (const std::exception& failure)
         {
+            complete = false;
             log.Warning("Unable to remove \"", LogPath(folders.PathOf(place, name)), "\": ",
                         LogText(failure.what()),
                         ". The next run of the installer removes it.");
@@ -299,6 +301,20 @@ void CleanUp(RunFolders& folders, InstallLog& log)
         removeQuietly(target.place, WithSuffix(target.name, OldSuffix));
         removeQuietly(target.place, WithSuffix(target.name, BaseSuffix));
     }
+    // Where the download mark is a file of its own name, it marked the library that was
+    // swapped out. A system whose names cannot hold it keeps it as a stream, which went along.
+    const fs::path mark = PathFromText(PathText(ProxyLibraryName) + ":Zone.Identifier");
+    bool markBeside = false;
+    try
+    {
+        platform::AnchoredFolder* gameBin = folders.Folder(Place::GameBin);
+        markBeside = gameBin && gameBin->KindOf(mark) != EntryKind::Missing;
+    }
+    catch (const fs::filesystem_error&)
+    {
+    }
+    if (markBeside)
+        removeQuietly(Place::GameBin, mark);
     // A kept library that is now in place again (an uninstallation put it back) is kept no
     // longer.
     if (platform::AnchoredFolder* gameBin = folders.Folder(Place::GameBin))
@@ -307,6 +323,7 @@ void CleanUp(RunFolders& folders, InstallLog& log)
         if (SameFile(*gameBin, previous, *gameBin, ProxyLibraryName))
             removeQuietly(Place::GameBin, previous);
     }
+    return complete;
 }
 
 void PutRight(RunFolders& folders, const Interrupted& interrupted,
@@ -318,8 +335,9 @@ void PutRight(RunFolders& folders, const Interrupted& interrupted,
         log.Warning("An interrupted ", what,
                     " was found in these directories; finishing it first...");
         SwapStaged(folders, restageOptions, log);
-        CleanUp(folders, log);
-        RemoveMarkers(folders);
+        // What cannot be removed yet keeps the marker, for the next run to try again.
+        if (CleanUp(folders, log))
+            RemoveMarkers(folders);
         log.Info("The interrupted ", what, " is finished.");
     }
     else

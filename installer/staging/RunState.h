@@ -84,7 +84,8 @@ void PutRight(RunFolders& folders, const Interrupted& interrupted,
 // The swap of every staged target, in order, then the clean-up. The same for a run and for the
 // next run that finishes an interrupted one.
 void SwapStaged(RunFolders& folders, const OptionsRestager& restageOptions, InstallLog& log);
-void CleanUp(RunFolders& folders, InstallLog& log);
+// False, after a Warning for each, when something could not be removed yet.
+bool CleanUp(RunFolders& folders, InstallLog& log);
 // Removes what staging made and puts back what it set aside.
 void RollBack(RunFolders& folders, InstallLog& log);
 

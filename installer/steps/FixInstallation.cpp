@@ -1,16 +1,22 @@
 // The fix of what the check of an installation finds: the game's settings that keep VELT from
-// working, and a Corvane.ini that does not name the game's directory. Every change is one the
-// installation makes too, through the same steps (a backup of Options.ini first); the check
-// then runs again into the same log.
+// working, a Corvane.ini that does not name the game's directory, and a run of the installer
+// that did not finish. It changes the disk as an installation does, all or nothing: the new
+// Options.ini (after its backup) and VELT's folder are staged beside the old and swapped in;
+// the check then runs again into the same log.
 
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checks/RunRefusals.h"
+#include "checks/RunRefused.h"
 #include "files/EntryKinds.h"
+#include "files/ToolNames.h"
+#include "staging/RunSession.h"
+#include "staging/StagedTree.h"
+#include "steps/StagedSteps.h"
 #include "steps/ModFolderContents.h"
 #include "steps/OptionsValues.h"
 #include "steps/SettingsFindings.h"
@@ -31,7 +37,7 @@ bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 struct OptionsEdit
 {
     std::string_view key;
-    char value;
+    std::string_view value;
 };
 
 // The edit that puts a setting right, by the finding it mends.
@@ -39,10 +45,10 @@ std::optional<OptionsEdit> EditFor(SettingsFinding::Setting setting)
 {
     switch (setting)
     {
-    case SettingsFinding::Setting::DirectX9: return OptionsEdit{velt::detail::ForcedDx9Key, '0'};
-    case SettingsFinding::Setting::Mods: return OptionsEdit{velt::detail::ModsDisabledKey, '0'};
+    case SettingsFinding::Setting::DirectX9: return OptionsEdit{velt::detail::ForcedDx9Key, "0"};
+    case SettingsFinding::Setting::Mods: return OptionsEdit{velt::detail::ModsDisabledKey, "0"};
     case SettingsFinding::Setting::ScriptMods:
-        return OptionsEdit{velt::detail::ScriptModsEnabledKey, '1'};
+        return OptionsEdit{velt::detail::ScriptModsEnabledKey, "1"};
     case SettingsFinding::Setting::File: return std::nullopt;
     }
     return std::nullopt;
@@ -124,49 +130,70 @@ bool CorvaneNeedsWriting(const fs::path& installDir, const fs::path& documentsDi
     return !named || !SameDirectory(*named, installDir);
 }
 
-// Sets each key's value on the line that begins with "key = ", keeping every other byte. The
-// new content is written beside the file and renamed over it, so a failed write leaves it whole.
-void EditOptions(const fs::path& optionsFile, const std::vector<OptionsEdit>& edits,
-                 InstallFlags flags, InstallLog& log)
+// An interrupted run of the installer, as the check reports it.
+bool LeftUnfinished(const fs::path& installDir, const fs::path& documentsDir)
 {
-    BackupFile(optionsFile, flags, log);
-    velt::detail::OptionsText text = velt::detail::ReadSettingsText(optionsFile);
-    for (const OptionsEdit& edit : edits)
+    try
     {
-        log.Info("Setting ", edit.key, " = ", std::string(1, edit.value), " in \"",
-                 LogPath(optionsFile), "\"");
-        const std::string lead = std::string(edit.key) + " = ";
-        for (std::size_t line = 0; line < text.content.size();)
-        {
-            std::size_t end = text.content.find_first_of("\r\n", line);
-            if (end == std::string::npos)
-                end = text.content.size();
-            if (std::string_view(text.content).substr(line, end - line).starts_with(lead))
-            {
-                const std::size_t valueAt = line + lead.size();
-                text.content.replace(valueAt, end - valueAt, 1, edit.value);
-                break;
-            }
-            line = end + 1;
-        }
+        velt::detail::RunFolders folders(installDir, documentsDir);
+        folders.Open(false);
+        return velt::detail::FindInterrupted(folders).has_value();
     }
-    if (Simulating(flags))
+    catch (const std::exception&)
     {
-        log.Note("Simulate: Modify Sims 4 configuration file \"", LogPath(optionsFile), "\"");
+        return false;
+    }
+}
+
+void DescribeEdits(const std::vector<OptionsEdit>& edits, const fs::path& optionsFile,
+                   InstallLog& log)
+{
+    for (const OptionsEdit& edit : edits)
+        log.Info("Setting ", edit.key, " = ", edit.value, " in \"", LogPath(optionsFile), "\"");
+}
+
+void FixSteps(velt::detail::RunSession& session, const fs::path& installDir,
+              const fs::path& documentsDir, InstallFlags flags, bool interrupted,
+              InstallLog& log)
+{
+    const std::vector<OptionsEdit> edits = SettingsEdits(documentsDir);
+    const bool corvane = CorvaneNeedsWriting(installDir, documentsDir);
+    if (edits.empty() && !corvane)
+    {
+        if (!interrupted)
+            log.Info("Nothing the installer can fix was found.");
         return;
     }
-    const fs::path target = fs::is_symlink(optionsFile) ? fs::canonical(optionsFile) : optionsFile;
-    fs::path fresh = target;
-    fresh += ".velt-fix";
+    DescribeEdits(edits, documentsDir / OptionsFileName, log);
+    if (Simulating(flags))
     {
-        std::ofstream out;
-        out.exceptions(std::ios::failbit | std::ios::badbit);
-        out.open(fresh, std::ios::binary | std::ios::trunc);
-        out.write(text.content.data(), static_cast<std::streamsize>(text.content.size()));
+        if (!edits.empty())
+            log.Note("Simulate: Modify Sims 4 configuration file \"",
+                     LogPath(documentsDir / OptionsFileName), "\"");
+        if (corvane)
+            log.Note("Simulate: Write inital settings file for Corvane");
+        return;
     }
-    fs::permissions(fresh, fs::status(target).permissions());
-    fs::rename(fresh, target);
-    log.Info("Configuration modified sucessfully.");
+
+    velt::detail::RunFolders& folders = session.Folders();
+    session.StartStaging();
+    if (!edits.empty())
+    {
+        velt::detail::OptionsSettings settings;
+        for (const OptionsEdit& edit : edits)
+            settings.emplace_back(std::string(edit.key), std::string(edit.value));
+        velt::detail::StageOptionsEdit(folders, settings, log);
+    }
+    velt::detail::StagedTree tree(folders, log);
+    if (corvane)
+    {
+        tree.CopyFolder(folders.Require(velt::detail::Place::Documents), DocumentsFolderName,
+                        velt::detail::WithSuffix(DocumentsFolderName, velt::detail::NewSuffix));
+        velt::detail::StageCorvaneSettings(folders, installDir, log);
+    }
+    tree.Flush();
+    session.SwapIn(velt::detail::RestageOptions, log);
+    session.Finish();
 }
 
 } // namespace
@@ -174,41 +201,33 @@ void EditOptions(const fs::path& optionsFile, const std::vector<OptionsEdit>& ed
 std::size_t CountFixableFindings(const fs::path& installDir, const fs::path& documentsDir)
 {
     return SettingsEdits(documentsDir).size() +
-           (CorvaneNeedsWriting(installDir, documentsDir) ? 1 : 0);
+           (CorvaneNeedsWriting(installDir, documentsDir) ? 1 : 0) +
+           (LeftUnfinished(installDir, documentsDir) ? 1 : 0);
 }
 
 FixResult FixInstallation(const fs::path& installDir, const fs::path& documentsDir,
                           InstallFlags flags, InstallLog& log)
 {
     log.Info("Fixing the VELT installation.");
-    if (!Simulating(flags) && IsGameRunning())
-    {
-        log.Error("The Sims 4 is running. Close the game, then fix the installation again. "
-                  "Nothing was changed.");
-        return {RunOutcome::Refused, 0};
-    }
-    if (IsAnotherRunWorking(installDir, documentsDir))
-    {
-        log.Error("Another run of the installer is working on these folders. Wait until it has "
-                  "finished, then fix the installation again. Nothing was changed.");
-        return {RunOutcome::Refused, 0};
-    }
-
     FixResult result;
+    velt::detail::RunSession session(installDir, documentsDir, flags,
+                                     velt::detail::FixProcedure);
     try
     {
-        const std::vector<OptionsEdit> edits = SettingsEdits(documentsDir);
-        const bool corvane = CorvaneNeedsWriting(installDir, documentsDir);
-        if (edits.empty() && !corvane)
-            log.Info("Nothing the installer can fix was found.");
-        if (!edits.empty())
-            EditOptions(documentsDir / OptionsFileName, edits, flags, log);
-        if (corvane)
-            WriteCorvaneSettings(documentsDir / DocumentsFolderName, installDir, flags, log);
+        velt::detail::RefuseWhileGameRuns(flags, log);
+        const bool interrupted = session.Begin(log, velt::detail::RestageOptions).has_value();
+        FixSteps(session, installDir, documentsDir, flags, interrupted, log);
+    }
+    catch (const velt::detail::RunRefused& refusal)
+    {
+        log.Error("Fixing failed!: ", LogText(refusal.what()));
+        result.outcome = session.RecoveryChangedDisk() ? RunOutcome::Failed : RunOutcome::Refused;
+        return result;
     }
     catch (const std::exception& failure)
     {
         log.Error("Fixing failed!: ", LogText(failure.what()));
+        session.TakeBack(log);
         result.outcome = RunOutcome::Failed;
     }
     result.problemsLeft = CheckInstallation(installDir, documentsDir, log);

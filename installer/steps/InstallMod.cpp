@@ -119,7 +119,8 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
                 !velt::detail::HoldsFreshPackage(session.Folders()))
             {
                 // The interrupted installation was this one: it is finished now.
-                velt::detail::RemovePackageNames(log);
+                if (velt::detail::HoldsInstalledLibrary(session.Folders()))
+                    velt::detail::RemovePackageNames(log);
                 log.Info("Mod installed successfully.");
                 return FinishInstallation(documentsDir, flags, log);
             }
@@ -157,8 +158,7 @@ RunOutcome RunInstall(const fs::path& installDir, const fs::path& documentsDir,
                 session.StartStaging();
                 velt::detail::StageInstallation(session, installDir, flags, log);
                 session.SwapIn(velt::detail::RestageOptions, log);
-                velt::detail::RemovePackageNames(log);
-                session.Finish();
+                session.Finish(!velt::detail::RemovePackageNames(log));
             }
             log.Info("Mod installed successfully.");
             velt::detail::CompleteProgress(log, progressTotal);

@@ -132,10 +132,9 @@ void UnblockStaged(RunFolders& folders, InstallLog& log)
         return;
     }
     log.Warning("Deleting \"", LogPath(shownMark), "\"");
+    // A mark of its own name goes with the library it marks, once that is swapped out.
     if (markOnStaged)
         platform::DownloadMarks().RemoveMark(stagedMark);
-    if (markBeside)
-        gameBin.RemoveEntry(markName);
     log.Note("VELT DLL unblocked");
 }
 
@@ -191,9 +190,15 @@ bool IsVeltsLibrary(RunFolders& folders)
     const std::optional<std::string> recorded =
         documents ? RecordedLibraryHash(*documents) : std::nullopt;
     if (!recorded)
-        return documents && documents->KindOf(DocumentsFolderName) == EntryKind::Directory &&
-               !SameFile(*gameBin, WithSuffix(ProxyLibraryName, PreviousSuffix), *gameBin,
-                         ProxyLibraryName);
+    {
+        // Installed by a version that kept no record: VELT's while a part of VELT is there.
+        platform::AnchoredFolder* mods = folders.Folder(Place::Mods);
+        const bool veltThere =
+            (documents && documents->KindOf(DocumentsFolderName) == EntryKind::Directory) ||
+            (mods && mods->KindOf(ModFolderName) == EntryKind::Directory);
+        return veltThere && !SameFile(*gameBin, WithSuffix(ProxyLibraryName, PreviousSuffix),
+                                      *gameBin, ProxyLibraryName);
+    }
     return *recorded == Sha256Hex(gameBin->ReadFile(ProxyLibraryName, LibraryLimit));
 }
 
@@ -277,22 +282,41 @@ bool HoldsFreshPackage(RunFolders& folders)
     }
 }
 
-void RemovePackageNames(InstallLog& log)
+bool HoldsInstalledLibrary(RunFolders& folders)
+{
+    try
+    {
+        const std::unique_ptr<platform::AnchoredFolder> package =
+            platform::OpenAnchoredFolder(PackageDir());
+        platform::AnchoredFolder* gameBin = folders.Folder(Place::GameBin);
+        return gameBin && SameFile(*package, ProxyLibraryName, *gameBin, ProxyLibraryName);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool RemovePackageNames(InstallLog& log)
 {
     const fs::path packageDir = PackageDir();
     try
     {
         const std::unique_ptr<platform::AnchoredFolder> package =
             platform::OpenAnchoredFolder(packageDir);
-        for (const fs::path& entry : {ProxyLibraryName, DocumentsFolderName, ModFolderName})
+        // The library last: while it is there, the next run knows the folder for the package it
+        // installed, should this run end half-way.
+        for (const fs::path& entry : {DocumentsFolderName, ModFolderName, ProxyLibraryName})
             if (package->KindOf(entry) != EntryKind::Missing)
                 package->RemoveTree(entry);
+        return true;
     }
     catch (const std::exception& failure)
     {
         log.Warning("Unable to remove the installed files from the VELT package folder \"",
                     LogPath(packageDir), "\": ", LogText(failure.what()),
-                    ". VELT is installed; the package folder may be removed by hand.");
+                    ". VELT is installed; the next installation started there removes them.");
+        return false;
     }
 }
 

@@ -24,8 +24,12 @@ void StageInstallation(RunSession& session, const std::filesystem::path& install
 // True when the package folder holds a d3d11.dll other than the one in the game's folder: a
 // package to install, not what is left of the installation that was just finished.
 bool HoldsFreshPackage(RunFolders& folders);
-// After the swap: the package's names of what was installed go.
-void RemovePackageNames(InstallLog& log);
+// True when the package folder still holds the very d3d11.dll in the game's folder: what is
+// left of the package of an installation that was just finished.
+bool HoldsInstalledLibrary(RunFolders& folders);
+// After the swap: the package's names of what was installed go. False, after a Warning, when
+// not all could.
+bool RemovePackageNames(InstallLog& log);
 
 // The lines of a deletion of the entry, whose removal the run stages.
 void AnnounceRemoval(platform::AnchoredFolder& folder, const std::filesystem::path& name,

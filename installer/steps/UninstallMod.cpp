@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "files/FileOperations.h"
 #include "checks/PackageCheck.h"
@@ -48,23 +50,34 @@ struct UninstallTarget
 // A real run sets each target aside as "<target>.velt-old" while staging; they go once all
 // three are out of the way. Another program's d3d11.dll is left where it is; the one VELT
 // replaced is put back.
-bool SetAside(velt::detail::RunFolders& folders, const UninstallTarget& target, InstallLog& log)
+// True when the target is there and is VELT's to remove; says so, given a log, when it is not.
+bool ToRemove(velt::detail::RunFolders& folders, const UninstallTarget& target, InstallLog* log)
 {
     const fs::path shown = folders.PathOf(target.place, target.name);
     velt::platform::AnchoredFolder* folder = folders.Folder(target.place);
     if (!folder || folder->KindOf(target.name) == velt::detail::EntryKind::Missing)
     {
-        log.Warning("Nothing to remove at \"", LogPath(shown), "\"");
+        if (log)
+            log->Warning("Nothing to remove at \"", LogPath(shown), "\"");
         return false;
     }
-    const bool library = target.name == ProxyLibraryName;
-    if (library && !velt::detail::IsVeltsLibrary(folders))
+    if (target.name == ProxyLibraryName && !velt::detail::IsVeltsLibrary(folders))
     {
-        log.Warning("\"", LogPath(shown),
+        if (log)
+            log->Warning("\"", LogPath(shown),
                     "\" is not the d3d11.dll VELT installed (another program's library, or a "
-                    "translation layer): it is left in place.");
+                    "translation layer): it is left in place. If it is VELT's after all, delete "
+                    "it by hand.");
         return false;
     }
+    return true;
+}
+
+void SetAside(velt::detail::RunFolders& folders, const UninstallTarget& target, InstallLog& log)
+{
+    const fs::path shown = folders.PathOf(target.place, target.name);
+    velt::platform::AnchoredFolder* folder = folders.Folder(target.place);
+    const bool library = target.name == ProxyLibraryName;
     velt::detail::AnnounceRemoval(*folder, target.name, shown, log);
     folder->Rename(target.name, velt::detail::WithSuffix(target.name, velt::detail::OldSuffix));
     const fs::path previous = velt::detail::WithSuffix(target.name, velt::detail::PreviousSuffix);
@@ -76,7 +89,6 @@ bool SetAside(velt::detail::RunFolders& folders, const UninstallTarget& target, 
             .PlaceFile(*folder, previous, *folder,
                        velt::detail::WithSuffix(target.name, velt::detail::NewSuffix));
     }
-    return true;
 }
 
 } // namespace
@@ -91,9 +103,10 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
     velt::detail::RunSession session(installDir, documentsDir, flags,
                                      velt::detail::UninstallationProcedure);
     velt::detail::RefuseWhileGameRuns(flags, log);
+    std::optional<velt::detail::Interrupted> interrupted;
     try
     {
-        session.Begin(log, velt::detail::RestageOptions);
+        interrupted = session.Begin(log, velt::detail::RestageOptions);
     }
     catch (const velt::detail::RunRefused& refusal)
     {
@@ -101,6 +114,14 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
         if (session.RecoveryChangedDisk())
             throw InstallError(velt::detail::AfterRecovery(refusal));
         throw;
+    }
+
+    // The interrupted run was this uninstallation, and is finished now.
+    if (interrupted && !Simulating(flags) && interrupted->phase == velt::detail::Phase::Swapping &&
+        interrupted->procedure == velt::detail::UninstallationProcedure)
+    {
+        log.Info("Uninstallation complete. Thanks for trying VELT.");
+        return;
     }
 
     const std::array<fs::path, 3> targets{installDir / GameBinDir / ProxyLibraryName,
@@ -122,12 +143,18 @@ void UninstallMod(const fs::path& installDir, const fs::path& documentsDir, Inst
         }
         else
         {
-            session.StartStaging();
-            for (const UninstallTarget& target :
-                 {UninstallTarget{Place::GameBin, ProxyLibraryName},
-                  UninstallTarget{Place::Mods, ModFolderName},
-                  UninstallTarget{Place::Documents, DocumentsFolderName}})
-                anyFound = SetAside(session.Folders(), target, log) || anyFound;
+            // Looked at whole first: a run that finds nothing to remove changes nothing.
+            const std::array<UninstallTarget, 3> uninstallTargets{
+                UninstallTarget{Place::GameBin, ProxyLibraryName},
+                UninstallTarget{Place::Mods, ModFolderName},
+                UninstallTarget{Place::Documents, DocumentsFolderName}};
+            for (const UninstallTarget& target : uninstallTargets)
+                anyFound = ToRemove(session.Folders(), target, nullptr) || anyFound;
+            if (anyFound)
+                session.StartStaging();
+            for (const UninstallTarget& target : uninstallTargets)
+                if (ToRemove(session.Folders(), target, &log) && anyFound)
+                    SetAside(session.Folders(), target, log);
         }
         // None of the three is not an uninstallation that worked but the wrong folders: VELT
         // may well be installed elsewhere, and the player must hear so.

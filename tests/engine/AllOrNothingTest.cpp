@@ -113,7 +113,8 @@ Reference Undisturbed(Procedure procedure)
         }
     EXPECT_NE(reference.swapMark, 0u);
     for (const auto& [name, content] : reference.after)
-        EXPECT_EQ(name.find(".velt-"), std::string::npos)
+        if (name.find("Installed.velt-manifest") == std::string::npos)
+            EXPECT_EQ(name.find(".velt-"), std::string::npos)
             << name << ": an undisturbed run leaves none of its own names behind";
     return reference;
 }
@@ -236,12 +237,15 @@ TEST(InterruptedInstallation, IsFinishedWithThePackageFolderGone)
         if (HasFatalFailure())
             return;
         fs::remove_all(game.packageDir);
+        // As the application settles it: the working directory is gone with the folder.
+        SetPackageDir(game.packageDir);
 
         CollectedLines collected;
         {
             InstallLog log(collected);
             EXPECT_EQ(game.Install(log), RunOutcome::Completed);
         }
+        SetPackageDir(std::nullopt);
         EXPECT_EQ(WithoutPackage(game.Everything()), WithoutPackage(reference.after));
     }
 #endif

@@ -230,9 +230,8 @@ TEST_F(InstallModTest, RealRunMovesThePackageIntoTheGameAndLogsEveryStep)
     });
     EXPECT_EQ(WithBuildDateChecked(capture.Lines()), expected);
 
-    // The package's folders stay behind, emptied of files.
-    EXPECT_EQ(SnapshotTree(packageDir),
-              (Snapshot{{"VELT", "<dir>"}, {"VELT Mod", "<dir>"}, {"VELT Mod/Shaders", "<dir>"}}));
+    // Nothing of the package stays behind.
+    EXPECT_EQ(SnapshotTree(packageDir), Snapshot{});
     EXPECT_EQ(SnapshotTree(gameBin),
               (Snapshot{{"TS4_x64.exe", "game executable"}, {"d3d11.dll", "VELT proxy library"}}));
     EXPECT_EQ(SnapshotTree(documentsDir),
@@ -247,6 +246,10 @@ TEST_F(InstallModTest, RealRunMovesThePackageIntoTheGameAndLogsEveryStep)
                   {"Options.ini.backup", OriginalOptions},
                   {"VELT", "<dir>"},
                   {"VELT/Corvane.ini", CorvaneSettings()},
+                  // What tells the d3d11.dll this installation put in place from another's.
+                  {"VELT/Installed.velt-manifest",
+                   "d3d11.dll sha256 "
+                   "80e1b6e657429c25e087e3f705188c32999dd836063d94bf39c814d552b1ddf0\n"},
                   {"VELT/Settings.ini", "new settings"},
                   {"VELT/Settings.ini.backup", "earlier settings"},
               }));

@@ -137,7 +137,8 @@ TEST_P(StagingTrustTest, ActsOnlyOnTheInstallersOwnNamesAndNeverThroughALink)
     EXPECT_EQ(outcome, RunOutcome::Completed) << collected.Text();
     for (const auto& [name, content] : game.Everything())
     {
-        const bool kept = name.find("VELT.velt-journal.rejected") != std::string::npos;
+        const bool kept = name.find("VELT.velt-journal.rejected") != std::string::npos ||
+                          name.find("VELT/Installed.velt-manifest") != std::string::npos;
         EXPECT_TRUE(kept || name.find(".velt-") == std::string::npos) << name << " is left";
     }
 }

@@ -249,6 +249,11 @@ bool IsGameRunning();
 bool IsAnotherRunWorking(const std::filesystem::path& installDir,
                          const std::filesystem::path& documentsDir);
 
+// True when an installation that was interrupted after its changes were prepared waits in
+// these directories: the next installation finishes it, with or without the package.
+bool IsInstallationToFinish(const std::filesystem::path& installDir,
+                            const std::filesystem::path& documentsDir);
+
 // ---------------------------------------------------------------------------------------------
 // Settings files and download unblocking.
 
