@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "files/EntryKinds.h"
 #include "velt/Installer.h"
@@ -33,7 +34,7 @@ void RunFolders::Open(bool create)
         const fs::path& path = m_paths[Index(place)];
         const EntryKind kind = KindOf(path);
         if (kind == EntryKind::Missing && create)
-            fs::create_directories(path);
+            m_created[Index(place)] = fs::create_directories(path);
         else if (kind == EntryKind::Missing)
             continue;
         m_folders[Index(place)] = platform::OpenAnchoredFolder(path);
@@ -52,6 +53,11 @@ platform::AnchoredFolder& RunFolders::Require(Place place) const
         throw fs::filesystem_error("Folder missing", m_paths[Index(place)],
                                    std::make_error_code(std::errc::no_such_file_or_directory));
     return *folder;
+}
+
+bool RunFolders::TakeCreated(Place place)
+{
+    return std::exchange(m_created[Index(place)], false);
 }
 
 fs::path RunFolders::PathOf(Place place, const fs::path& name) const

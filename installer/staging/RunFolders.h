@@ -37,12 +37,16 @@ public:
     // The folder, or nothing where it is missing.
     platform::AnchoredFolder* Folder(Place place) const;
     platform::AnchoredFolder& Require(Place place) const;
+    // True the first time it is asked for a folder that Open created, so that the first line
+    // about an entry moving into it can say so.
+    bool TakeCreated(Place place);
     // An entry's path for log lines.
     std::filesystem::path PathOf(Place place, const std::filesystem::path& name) const;
 
 private:
     std::array<std::filesystem::path, 3> m_paths;
     std::array<std::unique_ptr<platform::AnchoredFolder>, 3> m_folders;
+    std::array<bool, 3> m_created{};
 };
 
 } // namespace velt::detail

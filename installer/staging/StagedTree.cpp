@@ -52,6 +52,8 @@ void StagedTree::StageMove(platform::AnchoredFolder& package, const fs::path& pa
     const fs::path shown = m_folders.PathOf(place, name);
     const fs::path staged = WithSuffix(name, NewSuffix);
     m_log.Info("Moving \"", LogPath(packageDir / entry), "\" to \"", LogPath(shown), "\"");
+    if (m_folders.TakeCreated(place))
+        m_log.Info("Created directory \"", LogPath(m_folders.PathOf(place, {})), "\"");
     if (package.KindOf(entry) != EntryKind::Directory)
     {
         if (into.KindOf(name) != EntryKind::Missing)

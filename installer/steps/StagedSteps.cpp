@@ -164,6 +164,18 @@ std::optional<std::string> WithOptionsValue(std::string_view content, std::strin
     return std::nullopt;
 }
 
+void RemoveFiles(platform::AnchoredFolder& folder, const fs::path& dir)
+{
+    for (const platform::FolderEntry& child : folder.List(dir))
+    {
+        const fs::path name = dir / child.path.filename();
+        if (child.kind == EntryKind::Directory)
+            RemoveFiles(folder, name);
+        else
+            folder.RemoveEntry(name);
+    }
+}
+
 } // namespace
 
 void AnnounceRemoval(platform::AnchoredFolder& folder, const fs::path& name, const fs::path& shown,
@@ -304,11 +316,14 @@ bool RemovePackageNames(InstallLog& log)
     {
         const std::unique_ptr<platform::AnchoredFolder> package =
             platform::OpenAnchoredFolder(packageDir);
-        // The library last: while it is there, the next run knows the folder for the package it
-        // installed, should this run end half-way.
-        for (const fs::path& entry : {DocumentsFolderName, ModFolderName, ProxyLibraryName})
-            if (package->KindOf(entry) != EntryKind::Missing)
-                package->RemoveTree(entry);
+        // The files go as a move takes them, and the emptied folders stay; the library last:
+        // while it is there, the next run knows the folder for the package it installed, should
+        // this run end half-way.
+        for (const fs::path& entry : {DocumentsFolderName, ModFolderName})
+            if (package->KindOf(entry) == EntryKind::Directory)
+                RemoveFiles(*package, entry);
+        if (package->KindOf(ProxyLibraryName) != EntryKind::Missing)
+            package->RemoveEntry(ProxyLibraryName);
         return true;
     }
     catch (const std::exception& failure)

@@ -230,8 +230,9 @@ TEST_F(InstallModTest, RealRunMovesThePackageIntoTheGameAndLogsEveryStep)
     });
     EXPECT_EQ(WithBuildDateChecked(capture.Lines()), expected);
 
-    // Nothing of the package stays behind.
-    EXPECT_EQ(SnapshotTree(packageDir), Snapshot{});
+    // The package's folders stay behind, emptied of files.
+    EXPECT_EQ(SnapshotTree(packageDir),
+              (Snapshot{{"VELT", "<dir>"}, {"VELT Mod", "<dir>"}, {"VELT Mod/Shaders", "<dir>"}}));
     EXPECT_EQ(SnapshotTree(gameBin),
               (Snapshot{{"TS4_x64.exe", "game executable"}, {"d3d11.dll", "VELT proxy library"}}));
     EXPECT_EQ(SnapshotTree(documentsDir),

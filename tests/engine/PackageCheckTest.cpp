@@ -238,7 +238,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
          },
          [](const PackageCheckTest& t) {
              return Quoted(t.package / "VELT Mod" / "Shaders" / "velt.package.velt-aside-0") +
-                    " in the VELT package has a name the installer keeps for its own files. " +
+                    " in the VELT package has a name the installer keeps for its own files or backups. " +
                     UnpackAgain;
          }},
         {"a journal's name in VELT",
@@ -248,7 +248,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
          },
          [](const PackageCheckTest& t) {
              return Quoted(t.package / "VELT" / "VELT.velt-journal") +
-                    " in the VELT package has a name the installer keeps for its own files. " +
+                    " in the VELT package has a name the installer keeps for its own files or backups. " +
                     UnpackAgain;
          }},
         {"a recovered name in VELT",
@@ -258,7 +258,7 @@ TEST_F(PackageCheckTest, BrokenPackageIsRefusedBeforeAnyChange)
          },
          [](const PackageCheckTest& t) {
              return Quoted(t.package / "VELT" / "Settings.ini.velt-recovered-12") +
-                    " in the VELT package has a name the installer keeps for its own files. " +
+                    " in the VELT package has a name the installer keeps for its own files or backups. " +
                     UnpackAgain;
          }},
         // A reparse point is refused whatever kind it reports, files included: a link to a
