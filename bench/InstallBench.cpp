@@ -210,11 +210,12 @@ private:
 
 // The real install wizard, driven to its directories page and then on, which starts the run
 // on the log page; it is over when the wizard's buttons are back and the page is painted.
-Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange)
+Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange,
+                        InstallFlags flags = 0)
 {
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
-    InstallWizard* wizard = new InstallWizard(0);
+    InstallWizard* wizard = new InstallWizard(flags);
     wizard->RunWizard(wizard->m_wizardPages.front());
     wizard->Show();
     wxWindow& next = *wizard->FindWindow(wxID_FORWARD);
@@ -234,7 +235,8 @@ Clock::duration Install(const fs::path& root, int files, Clock::duration& pageCh
     wizard->Update();
     const Clock::duration took = Clock::now() - start;
 
-    if (!fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
+    if ((flags & Simulate) == 0 &&
+        !fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
         throw std::runtime_error("the installation did not happen");
     wizard->Destroy();
     bench::DispatchUntil([] { return !wxTheApp->HasPendingEvents(); });
@@ -303,17 +305,19 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
 }
 
 // The installation alone in its process, for the peak of its resident memory: run it on its
-// own (--benchmark_filter=BM_InstallPeakMemory), as the others leave their heap behind.
+// own (--benchmark_filter=BM_InstallPeakMemory/50000/0, or /1 for a simulated one), as the
+// others leave their heap behind.
 void BM_InstallPeakMemory(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
+    const InstallFlags flags = state.range(1) != 0 ? Simulate : 0;
     const ScratchDir scratch("velt-install-memory");
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     for (auto _ : state)
     {
         Clock::duration pageChange{};
-        state.SetIterationTime(Seconds(Install(scratch.Root(), files, pageChange)));
+        state.SetIterationTime(Seconds(Install(scratch.Root(), files, pageChange, flags)));
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -327,7 +331,7 @@ void BM_InstallPeakMemory(benchmark::State& state)
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(500)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(5000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstallPeakMemory)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallPeakMemory)->Args({50000, 0})->Args({50000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 

@@ -116,5 +116,5 @@ void CheckWizard::RunCheck()
         CheckInstallation(installDir, documentsDir, log);
         if (!logFile.empty())
             WriteLogFile(logFile, log);
-    });
+    }, m_logFile.empty() ? LogDocument::NotKept : LogDocument::Kept);
 }

@@ -157,5 +157,5 @@ void InstallWizard::RunInstall()
         InstallMod(installDir, documentsDir, flags, log);
         if (!logFile.empty())
             WriteLogFile(logFile, log);
-    });
+    }, m_logFile.empty() ? LogDocument::NotKept : LogDocument::Kept);
 }

@@ -54,7 +54,7 @@ LogPageRun::~LogPageRun()
     m_controls.saveButton.Unbind(wxEVT_BUTTON, &LogPageRun::OnSave, this);
 }
 
-void LogPageRun::Start(Work work)
+void LogPageRun::Start(Work work, LogDocument document)
 {
     if (m_running)
         return;
@@ -67,10 +67,10 @@ void LogPageRun::Start(Work work)
     m_controls.progress.SetValue(0);
     m_timer.Start(ShowIntervalMs);
 
-    m_worker = std::thread([this, work = std::move(work)] {
+    m_worker = std::thread([this, work = std::move(work), document] {
         std::exception_ptr failure;
         {
-            InstallLog log(m_relay);
+            InstallLog log(m_relay, document);
             try
             {
                 work(log);
@@ -126,6 +126,7 @@ void LogPageRun::ShowProgress()
     }
     else if (m_running && !m_progressKnown)
         progress.Pulse();
+    m_relay.Recycle(std::move(batch));
 }
 
 void LogPageRun::Finish(std::exception_ptr failure)

@@ -51,8 +51,10 @@ public:
     using Work = std::function<void(InstallLog& log)>;
 
     // Starts the work into a new log document in the view. An exception that leaves the work
-    // is shown on this thread once the log is closed, as a handler's failure is.
-    void Start(Work work);
+    // is shown on this thread once the log is closed, as a handler's failure is. The view
+    // keeps the document; the log the work gets keeps a copy of its own only when the work
+    // reads it back (a log file).
+    void Start(Work work, LogDocument document = LogDocument::Kept);
     bool IsRunning() const { return m_running; }
 
     // Shows what arrived from the run so far; called on a timer while it runs.

@@ -142,5 +142,5 @@ void UninstallWizard::RunUninstall()
             throw;
         }
         KeepLogInFile(logFile, log);
-    });
+    }, m_logFile.empty() ? LogDocument::NotKept : LogDocument::Kept);
 }
