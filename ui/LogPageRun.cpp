@@ -14,6 +14,7 @@
 #include "HtmlText.h"
 #include "LogView.h"
 #include "SaveLog.h"
+#include "ThreadPriority.h"
 
 namespace velt::wizard
 {
@@ -69,6 +70,7 @@ void LogPageRun::Start(Work work, LogDocument document)
 
     m_worker = std::thread([this, work = std::move(work), document] {
         std::exception_ptr failure;
+        LowerThisThreadsPriority();
         {
             InstallLog log(m_relay, document);
             try
