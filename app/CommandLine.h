@@ -46,6 +46,10 @@ RunSettings ReadRunSettings(const wxCmdLineParser& parser);
 // Read before the toolkit starts, to choose between a windowed and a console run.
 bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name);
 
+// The file name of the console program, which lies beside the wizard program and takes the same
+// command line for console runs.
+inline constexpr const char* ConsoleProgramName = "velt-installer-cli";
+
 // A console run prints the version or works without any window; everything else is windowed.
 bool AsksForConsoleRun(const std::vector<std::string>& arguments);
 

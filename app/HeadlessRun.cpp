@@ -182,7 +182,8 @@ int Run(const HeadlessRequest& request, InstallLog& log)
 int RunHeadless(const HeadlessRequest& request, std::ostream& out, std::ostream& errors)
 {
     TextLogSink sink(out);
-    InstallLog log(sink);
+    // The document is read back only for the log file.
+    InstallLog log(sink, request.logFile ? LogDocument::Kept : LogDocument::NotKept);
     int status = Run(request, log);
     if (request.logFile)
     {
@@ -193,7 +194,9 @@ int RunHeadless(const HeadlessRequest& request, std::ostream& out, std::ostream&
         catch (const std::exception& failure)
         {
             // The document is complete by now, so this line stays out of it. A script that
-            // asked for the file must not take the run for a success without it.
+            // asked for the file must not take the run for a success without it. The log's
+            // lines still in the buffer go first, where a terminal shows both streams.
+            out.flush();
             errors << LogKindName(LogStyle::Error) << ": " << failure.what() << '\n'
                    << std::flush;
             if (status == HeadlessCompleted)

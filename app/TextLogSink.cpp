@@ -48,7 +48,16 @@ std::string UnescapeLogText(std::string_view text)
     return plain;
 }
 
+bool IsStepHeading(LogStyle style, std::string_view text)
+{
+    return style == LogStyle::Info && text.ends_with("...");
+}
+
 void TextLogSink::Line(LogStyle style, const std::string& text, const std::string&)
 {
-    *m_out << LogKindName(style) << ": " << UnescapeLogText(text) << '\n' << std::flush;
+    *m_out << LogKindName(style) << ": " << UnescapeLogText(text) << '\n';
+    if (IsStepHeading(style, text) || style == LogStyle::Error)
+        m_out->flush();
 }
+
+void TextLogSink::Closed() { m_out->flush(); }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 #include <wx/wizard.h>
 
 #include <velt/Installer.h>
@@ -210,11 +212,39 @@ private:
 
 // The real install wizard, driven to its directories page and then on, which starts the run
 // on the log page; it is over when the wizard's buttons are back and the page is painted.
-Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange)
+// The longest time the wizard's thread went without handling an event during a run: a timer
+// ticks every 10 ms on that thread, and the longest gap between two ticks counts.
+class PauseWatch
+{
+public:
+    PauseWatch()
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(10);
+        Tick();
+    }
+    ~PauseWatch() { m_timer.Stop(); }
+    void Tick()
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_last)
+            m_longest = std::max(m_longest, now - *m_last);
+        m_last = now;
+    }
+    double LongestMs() const { return std::chrono::duration<double, std::milli>(m_longest).count(); }
+
+private:
+    wxTimer m_timer;
+    std::optional<Clock::time_point> m_last;
+    Clock::duration m_longest{};
+};
+
+Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange,
+                        InstallFlags flags = 0, double* longestPauseMs = nullptr)
 {
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
-    InstallWizard* wizard = new InstallWizard(0);
+    InstallWizard* wizard = new InstallWizard(flags);
     wizard->RunWizard(wizard->m_wizardPages.front());
     wizard->Show();
     wxWindow& next = *wizard->FindWindow(wxID_FORWARD);
@@ -230,11 +260,21 @@ Clock::duration Install(const fs::path& root, int files, Clock::duration& pageCh
         bench::Click(next);
     }
     pageChange = Clock::now() - start;
+    // From the log page shown on: the click's page change is pageChange.
+    std::optional<PauseWatch> pauses;
+    if (longestPauseMs != nullptr)
+        pauses.emplace();
     bench::WaitForRunEnd(*wizard);
     wizard->Update();
     const Clock::duration took = Clock::now() - start;
+    if (pauses)
+    {
+        pauses->Tick();
+        *longestPauseMs = pauses->LongestMs();
+    }
 
-    if (!fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
+    if ((flags & Simulate) == 0 &&
+        !fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
         throw std::runtime_error("the installation did not happen");
     wizard->Destroy();
     bench::DispatchUntil([] { return !wxTheApp->HasPendingEvents(); });
@@ -303,18 +343,25 @@ void BM_InstallAgainstRenameFloor(benchmark::State& state)
 }
 
 // The installation alone in its process, for the peak of its resident memory: run it on its
-// own (--benchmark_filter=BM_InstallPeakMemory), as the others leave their heap behind.
+// own (--benchmark_filter=BM_InstallPeakMemory/50000/0, or /1 for a simulated one), as the
+// others leave their heap behind.
 void BM_InstallPeakMemory(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
+    const InstallFlags flags = state.range(1) != 0 ? Simulate : 0;
     const ScratchDir scratch("velt-install-memory");
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    double longestPauseMs = 0;
+    Clock::duration pageChange{};
     for (auto _ : state)
     {
-        Clock::duration pageChange{};
-        state.SetIterationTime(Seconds(Install(scratch.Root(), files, pageChange)));
+        state.SetIterationTime(
+            Seconds(Install(scratch.Root(), files, pageChange, flags, &longestPauseMs)));
     }
+    // Of the wizard's thread during the run, once its page is shown.
+    state.counters["longest_pause_ms"] = longestPauseMs;
+    state.counters["page_ms"] = Seconds(pageChange) * 1000;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -327,7 +374,7 @@ void BM_InstallPeakMemory(benchmark::State& state)
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(500)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(5000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstallAgainstRenameFloor)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstallPeakMemory)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallPeakMemory)->Args({50000, 0})->Args({50000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 

@@ -20,6 +20,7 @@
 #include <velt/Installer.h>
 
 #include "BenchSupport.h"
+#include "HtmlViewSink.h"
 #include "LogPageRun.h"
 #include "LogView.h"
 #include "PageLayout.h"
@@ -56,7 +57,8 @@ void BM_LogIntoView(benchmark::State& state)
         view->SetPage(wxString());
         state.ResumeTiming();
         {
-            InstallLog log(view);
+            HtmlViewSink sink(*view);
+            InstallLog log(sink);
             WriteLines(log, lines);
         }
     }
@@ -90,7 +92,8 @@ public:
     // A run that writes `lines` lines, until its end is shown.
     void Run(int lines)
     {
-        run->Start([lines](InstallLog& log) { WriteLines(log, lines); });
+        // As a wizard starts a run that writes no log file: the view keeps the only document.
+        run->Start([lines](InstallLog& log) { WriteLines(log, lines); }, LogDocument::NotKept);
         bench::WaitForRunEnd(*m_wizard);
         m_wizard->Update();
     }

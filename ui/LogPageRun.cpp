@@ -14,6 +14,7 @@
 #include "HtmlText.h"
 #include "LogView.h"
 #include "SaveLog.h"
+#include "ThreadPriority.h"
 
 namespace velt::wizard
 {
@@ -54,7 +55,7 @@ LogPageRun::~LogPageRun()
     m_controls.saveButton.Unbind(wxEVT_BUTTON, &LogPageRun::OnSave, this);
 }
 
-void LogPageRun::Start(Work work, std::function<void()> finished)
+void LogPageRun::Start(Work work, std::function<void()> finished, LogDocument document)
 {
     if (m_running)
         return;
@@ -68,10 +69,11 @@ void LogPageRun::Start(Work work, std::function<void()> finished)
     m_controls.progress.SetValue(0);
     m_timer.Start(ShowIntervalMs);
 
-    m_worker = std::thread([this, work = std::move(work)] {
+    m_worker = std::thread([this, work = std::move(work), document] {
         std::exception_ptr failure;
+        LowerThisThreadsPriority();
         {
-            InstallLog log(m_relay);
+            InstallLog log(m_relay, document);
             try
             {
                 work(log);
@@ -127,6 +129,7 @@ void LogPageRun::ShowProgress()
     }
     else if (m_running && !m_progressKnown)
         progress.Pulse();
+    m_relay.Recycle(std::move(batch));
 }
 
 void LogPageRun::Finish(std::exception_ptr failure)

@@ -53,8 +53,10 @@ public:
     // Starts the work into a new log document in the view. An exception that leaves the work
     // is shown on this thread once the log is closed, as a handler's failure is. `finished`
     // runs on this thread when the run is over and the wizard's buttons are back, before any
-    // failure is shown.
-    void Start(Work work, std::function<void()> finished = {});
+    // failure is shown. The view keeps the document; the log the work gets keeps a copy of its
+    // own only when the work reads it back (a log file).
+    void Start(Work work, std::function<void()> finished = {},
+               LogDocument document = LogDocument::Kept);
     bool IsRunning() const { return m_running; }
 
     // Shows what arrived from the run so far; called on a timer while it runs.

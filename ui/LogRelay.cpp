@@ -36,9 +36,28 @@ void LogRelay::Closed()
 
 LogBatch LogRelay::Take()
 {
-    const std::lock_guard lock(m_mutex);
+    const std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return {};
     if (m_lastStep)
         m_pending.step = m_pending.fragments.substr(m_lastStep->first, m_lastStep->second);
     m_lastStep.reset();
-    return std::exchange(m_pending, LogBatch{});
+    LogBatch taken = std::exchange(m_pending, LogBatch{});
+    m_pending.fragments.swap(m_spareFragments);
+    m_pending.lengths.swap(m_spareLengths);
+    return taken;
+}
+
+void LogRelay::Recycle(LogBatch batch)
+{
+    batch.fragments.clear();
+    batch.lengths.clear();
+    // Not worth a wait: a batch that cannot be handed back now is freed.
+    const std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    if (batch.fragments.capacity() > m_spareFragments.capacity())
+        m_spareFragments.swap(batch.fragments);
+    if (batch.lengths.capacity() > m_spareLengths.capacity())
+        m_spareLengths.swap(batch.lengths);
 }

@@ -1,6 +1,7 @@
 // Carries a log from the thread that writes it to the thread that shows it. The writing thread
 // only appends to a buffer under a lock; the showing thread takes everything gathered so far
-// in one go, however many lines that is.
+// in one go, however many lines that is, and never waits for the lock: a writer that takes it
+// again for each of many lines would keep a waiting reader out for as long as the lines come.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +42,13 @@ public:
     void Progress(std::size_t done, std::size_t total) override;
     void Closed() override;
 
-    // Everything that arrived since the last call.
+    // Everything that arrived since the last call; an empty batch when the writing thread holds
+    // the relay at this moment (what it brought comes with the next call). Once the writing
+    // thread is done, everything.
     LogBatch Take();
+    // Hands back a batch that was taken and shown: the next batches fill its memory instead
+    // of growing from nothing, copying themselves and touching fresh pages as they grow.
+    void Recycle(LogBatch batch);
 
 private:
     std::mutex m_mutex;
@@ -50,4 +56,7 @@ private:
     // Where the last Info line's fragment lies in the pending fragments: its text is taken out
     // only when the batch is, not copied for every line.
     std::optional<std::pair<std::size_t, std::size_t>> m_lastStep;
+    // The buffers of a batch handed back, empty, for the batch after the pending one.
+    std::string m_spareFragments;
+    std::vector<std::uint32_t> m_spareLengths;
 };

@@ -25,6 +25,7 @@ LogView::LogView(wxWindow* parent)
 {
     Bind(wxEVT_KEY_DOWN, &LogView::OnKeyDown, this);
     Bind(wxEVT_SIZE, &LogView::OnSize, this);
+    Bind(wxEVT_PAINT, &LogView::OnPaint, this);
     Bind(wxEVT_CONTEXT_MENU, &LogView::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CopyToClipboard(); }, wxID_COPY);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, wxID_SELECTALL);
@@ -61,6 +62,8 @@ void LogView::ShowNewLines()
     m_appending = true;
     wxVListBox::SetItemCount(m_lines.size());
     m_appending = false;
+    // The new lines may have brought the scroll bar, which narrows every line's room.
+    FollowWidth();
     if (followEnd)
         ScrollToEnd();
 }
@@ -94,13 +97,29 @@ wxCoord LogView::EstimateTotalHeight() const
 
 void LogView::OnSize(wxSizeEvent& event)
 {
-    // Lines wrap at the width: a new width means new heights.
-    if (GetClientSize().x != m_measuredWidth)
+    FollowWidth();
+    event.Skip();
+}
+
+void LogView::OnPaint(wxPaintEvent& event)
+{
+    // A scroll bar that came or went changes the client width without a size event.
+    FollowWidth();
+    event.Skip();
+}
+
+void LogView::FollowWidth()
+{
+    // Lines wrap at the width: a new width means new heights, and the laid-out lines the list
+    // keeps are forgotten. Laying the lines out anew may bring or take away the scroll bar and
+    // so change the width once more; a second round settles it, and a third is not taken, so
+    // that a width on the edge cannot make the scroll bar come and go for ever.
+    for (int round = 0; round < 2 && GetClientSize().x != m_measuredWidth; ++round)
     {
         m_measuredWidth = GetClientSize().x;
         std::fill(m_heights.begin(), m_heights.end(), 0);
+        wxHtmlListBox::RefreshAll();
     }
-    event.Skip();
 }
 
 void LogView::ScrollToEnd()

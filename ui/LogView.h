@@ -41,6 +41,9 @@ public:
 
     void RefreshAll() override;
 
+    // The height the line takes at the width the lines have now.
+    wxCoord LineHeight(std::size_t line) const { return OnMeasureItem(line); }
+
 protected:
     wxString OnGetItem(size_t n) const override;
     // Each line is laid out once for its height, which is kept until the width changes.
@@ -61,12 +64,16 @@ private:
     std::string_view Markup(std::size_t line) const;
     void OnKeyDown(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    // Lays the lines out anew when the width they have changed since they were measured.
+    void FollowWidth();
     void OnContextMenu(wxContextMenuEvent& event);
 
     std::string m_source;
     std::vector<Span> m_lines;
     std::size_t m_lastDocument = 0;
-    // The lines' heights at the current width; 0 where not known yet.
+    // The lines' heights at m_measuredWidth, the client width they were laid out in; 0 where
+    // not known yet.
     mutable std::vector<wxCoord> m_heights;
     int m_measuredWidth = -1;
     // Set while lines are added: the lines shown before stay as they are, laid out.

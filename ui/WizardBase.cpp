@@ -200,7 +200,7 @@ void WizardBase::StartRun(Work work, std::function<void()> finished)
             }
             keepLogInFile();
         },
-        std::move(finished));
+        std::move(finished), m_logFile.empty() ? LogDocument::NotKept : LogDocument::Kept);
 }
 
 bool WizardBase::IsRunning() const

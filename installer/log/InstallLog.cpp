@@ -1,37 +1,6 @@
 #include "velt/Installer.h"
 
-#include <wx/html/htmlwin.h>
-#include <wx/string.h>
-
 #include "log/Utf8Text.h"
-
-namespace
-{
-
-// Hands the whole document to an HTML view in one AppendToPage once it is complete: the view
-// parses and lays out its whole page on every append.
-class HtmlViewSink : public LogSink
-{
-public:
-    explicit HtmlViewSink(wxHtmlWindow* view) : m_view(view) {}
-
-    void Opened() override { m_document += LogDocumentOpening; }
-    void Line(LogStyle, const std::string&, const std::string& fragment) override
-    {
-        m_document += fragment;
-    }
-    void Closed() override
-    {
-        m_document += LogDocumentClosing;
-        m_view->AppendToPage(wxString::FromUTF8(m_document.data(), m_document.size()));
-    }
-
-private:
-    wxHtmlWindow* m_view;
-    std::string m_document;
-};
-
-} // namespace
 
 std::string_view LogLineOpening(LogStyle style)
 {
@@ -57,16 +26,11 @@ std::string_view LogLineClosing(LogStyle style)
     return {};
 }
 
-InstallLog::InstallLog(wxHtmlWindow* view)
-    : m_ownedSink(std::make_unique<HtmlViewSink>(view)), m_sink(m_ownedSink.get())
+InstallLog::InstallLog(LogSink& sink, LogDocument document)
+    : m_sink(&sink), m_keepsDocument(document == LogDocument::Kept)
 {
-    m_document += LogDocumentOpening;
-    m_sink->Opened();
-}
-
-InstallLog::InstallLog(LogSink& sink) : m_sink(&sink)
-{
-    m_document += LogDocumentOpening;
+    if (m_keepsDocument)
+        m_document += LogDocumentOpening;
     m_sink->Opened();
 }
 
@@ -74,7 +38,8 @@ InstallLog::~InstallLog()
 {
     try
     {
-        m_document += LogDocumentClosing;
+        if (m_keepsDocument)
+            m_document += LogDocumentClosing;
         m_sink->Closed();
     }
     catch (...)
@@ -91,7 +56,7 @@ void InstallLog::Note(const std::string& text) { Write(LogStyle::Note, text); }
 void InstallLog::SetProgressTotal(std::size_t total)
 {
     m_progressTotal = total;
-    if (total <= LogReserveLimit / LogBytesPerProgressUnit)
+    if (m_keepsDocument && total <= LogReserveLimit / LogBytesPerProgressUnit)
         m_document.reserve(m_document.size() + total * LogBytesPerProgressUnit);
     m_sink->Progress(m_progressDone, m_progressTotal);
 }
@@ -116,6 +81,7 @@ void InstallLog::Write(LogStyle style, const std::string& text)
     fragment += LogLineOpening(style);
     fragment += text;
     fragment += LogLineClosing(style);
-    m_document += fragment;
+    if (m_keepsDocument)
+        m_document += fragment;
     m_sink->Line(style, text, fragment);
 }

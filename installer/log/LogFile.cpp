@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "velt/Installer.h"
@@ -47,6 +48,9 @@ std::optional<std::string> LogFileProblem(const fs::path& file)
 
 void WriteLogFile(const fs::path& file, const InstallLog& log)
 {
+    // Half a document in the file would read as a run that stopped half-way.
+    if (!log.KeepsDocument())
+        throw std::logic_error("WriteLogFile: the log keeps no document");
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out)

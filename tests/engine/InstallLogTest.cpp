@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -6,13 +7,15 @@
 #include <gtest/gtest.h>
 #include <wx/html/htmlwin.h>
 
+#include <velt/LogFile.h>
+
 #include "support/LogCapture.h"
 
 TEST(InstallLog, EmptyLogWritesOpeningThenClosingBelowPreviousContent)
 {
     LogCapture capture;
     capture.View()->SetPage("<p>before</p>");
-    { InstallLog log(capture.View()); }
+    { InstallLog log(capture.Sink()); }
     EXPECT_EQ(capture.Source(), "<p>before</p><html><body>\n</body></html>\n");
 }
 
@@ -20,7 +23,7 @@ TEST(InstallLog, EachStyleWrapsTheTextInItsMarkup)
 {
     LogCapture capture;
     {
-        InstallLog log(capture.View());
+        InstallLog log(capture.Sink());
         log.Info("i");
         log.Warning("w");
         log.Error("x");
@@ -50,7 +53,7 @@ TEST(InstallLog, ClosesTheDocumentWhenAnExceptionLeavesTheWriter)
 {
     LogCapture capture;
     auto failingRun = [&] {
-        InstallLog log(capture.View());
+        InstallLog log(capture.Sink());
         log.Info("before");
         throw std::runtime_error("boom");
     };
@@ -82,11 +85,11 @@ TEST(InstallLog, SecondLogIsAppendedBelowTheFirst)
 {
     LogCapture capture;
     {
-        InstallLog first(capture.View());
+        InstallLog first(capture.Sink());
         first.Info("one");
     }
     {
-        InstallLog second(capture.View());
+        InstallLog second(capture.Sink());
         second.Warning("two");
     }
     EXPECT_EQ(capture.Source(), "<html><body>\n"
@@ -102,4 +105,21 @@ TEST(InstallLog, Utf8PathTextReachesTheViewIntact)
     LogCapture capture;
     capture.Log().Info("Dir: ", PathText(PathFromText("/home/Zoë/Documents")));
     EXPECT_EQ(capture.Lines(), std::vector<LogLine>{InfoLine("Dir: /home/Zoë/Documents")});
+}
+
+TEST(InstallLog, ALogThatKeepsNoDocumentStillHandsEveryLineToItsSinkAndWritesNoFile)
+{
+    LogCapture capture;
+    std::string kept;
+    {
+        InstallLog log(capture.Sink(), LogDocument::NotKept);
+        log.Info("one");
+        log.Error("two");
+        EXPECT_FALSE(log.KeepsDocument());
+        kept = log.Document();
+        EXPECT_THROW(WriteLogFile(std::filesystem::temp_directory_path() / "never-written.html", log),
+                     std::logic_error);
+    }
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{InfoLine("one"), ErrorLine("two")}));
 }

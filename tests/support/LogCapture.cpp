@@ -60,7 +60,7 @@ std::vector<LogLine> Concat(std::initializer_list<std::vector<LogLine>> groups)
 
 LogCapture::LogCapture()
     : m_frame(new wxFrame(nullptr, wxID_ANY, "log")),
-      m_view(new wxHtmlWindow(m_frame, wxID_ANY))
+      m_view(new wxHtmlWindow(m_frame, wxID_ANY)), m_sink(*m_view)
 {
     // A new view holds an empty document of its own; start from nothing instead.
     m_view->SetPage(wxString());
@@ -75,7 +75,7 @@ LogCapture::~LogCapture()
 InstallLog& LogCapture::Log()
 {
     if (!m_log)
-        m_log.emplace(m_view);
+        m_log.emplace(m_sink);
     return *m_log;
 }
 

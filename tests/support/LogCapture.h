@@ -11,6 +11,8 @@
 
 #include <velt/Installer.h>
 
+#include "HtmlViewSink.h"
+
 class wxFrame;
 class wxHtmlWindow;
 
@@ -51,10 +53,14 @@ public:
     std::vector<LogLine> Lines();
 
     wxHtmlWindow* View() const { return m_view; }
+    // For a log of a test's own, besides the capture's.
+    HtmlViewSink& Sink() { return m_sink; }
 
 private:
     wxFrame* m_frame;
     wxHtmlWindow* m_view;
+    // Declared before the log, which writes its closing into the sink as it goes.
+    HtmlViewSink m_sink;
     std::optional<InstallLog> m_log;
 };
 

@@ -107,6 +107,68 @@ TEST_F(LogViewTest, CopiesTheSelectedLinesOrAllAsPlainText)
                                 "Simulate: std::filesystem::rename\n");
 }
 
+namespace
+{
+
+// A view of its own in the frame, `clientWidth` wide, with the lines received and shown.
+LogView* ViewWithLines(wxFrame& frame, int clientWidth, const std::vector<std::string>& lines)
+{
+    auto* view = new LogView(&frame);
+    view->SetClientSize(clientWidth, 200);
+    view->OpenDocument();
+    for (const std::string& line : lines)
+        view->AppendLine(Fragment(LogStyle::Info, line));
+    view->CloseDocument();
+    view->ShowNewLines();
+    return view;
+}
+
+} // namespace
+
+TEST_F(LogViewTest, ALineThatWrapsOnlyOnceTheScrollBarShowsIsLaidOutAtTheNarrowerWidth)
+{
+    const std::string longLine = "Moving \"/games/package/VELT Mod\" to \"/docs/The Sims 4/Mods/VELT "
+                                 "Mod\" and a few more words to wrap";
+    const std::vector<std::string> manyLines(300, "short");
+    constexpr int wide = 1200;
+
+    // How much the scroll bar takes, and how high one text line is.
+    LogView* probe = ViewWithLines(*frame, wide, {"x"});
+    const wxCoord oneLine = probe->LineHeight(0);
+    probe = ViewWithLines(*frame, wide, manyLines);
+    const int scrollBar = wide - probe->GetClientSize().x;
+    ASSERT_GT(scrollBar, 1) << "the scroll bar must take room from the lines";
+
+    // The narrowest width at which the long line is one text line.
+    int tooNarrow = 50;
+    int fits = wide;
+    ASSERT_EQ(ViewWithLines(*frame, fits, {longLine})->LineHeight(0), oneLine);
+    ASSERT_GT(ViewWithLines(*frame, tooNarrow, {longLine})->LineHeight(0), oneLine);
+    while (fits - tooNarrow > 1)
+    {
+        const int middle = (fits + tooNarrow) / 2;
+        (ViewWithLines(*frame, middle, {longLine})->LineHeight(0) == oneLine ? fits : tooNarrow) =
+            middle;
+    }
+
+    // Without the scroll bar the line fits on one text line; the lines after it bring the
+    // scroll bar, and the line no longer fits.
+    LogView* shown = ViewWithLines(*frame, fits + scrollBar / 2, {longLine});
+    ASSERT_EQ(shown->LineHeight(0), oneLine);
+    shown->OpenDocument();
+    for (const std::string& line : manyLines)
+        shown->AppendLine(Fragment(LogStyle::Info, line));
+    shown->CloseDocument();
+    shown->ShowNewLines();
+    ASSERT_LT(shown->GetClientSize().x, fits) << "the scroll bar did not show";
+    EXPECT_GT(shown->LineHeight(0), oneLine);
+
+    // The line stays whole once the width grows back: one text line again.
+    shown->SetClientSize(wide, 200);
+    shown->SendSizeEvent();
+    EXPECT_EQ(shown->LineHeight(0), oneLine);
+}
+
 struct PlainTextCase
 {
     const char* html;

@@ -1,6 +1,12 @@
-// The program's entry point. A run that asks for no window starts the toolkit as a console
-// application, which needs no display; every other run starts the windowed application.
+// The program's entry point. A run that asks for no window is handed to the console program
+// beside this one, which maps no window toolkit for the rest of the run; without it, this
+// program starts the toolkit as a console application itself, which needs no display either.
+// Every other run starts the windowed application.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ConsoleApp.h"
@@ -9,10 +15,31 @@
 
 wxIMPLEMENT_APP_NO_MAIN(VELTInstaller);
 
+namespace
+{
+
+// Replaces this process with the console program of this program's folder, with the same
+// arguments (the program's name included, so that the usage reads the same). Returns only when
+// there is none to run.
+void HandToConsoleProgram(char** argv)
+{
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure)
+        return;
+    const std::filesystem::path console = self.parent_path() / ConsoleProgramName;
+    execv(console.c_str(), argv);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
     if (AsksForConsoleRun(std::vector<std::string>(argv + 1, argv + argc)))
+    {
+        HandToConsoleProgram(argv);
         UseConsoleApp();
+    }
     return ExitStatus(wxEntry(argc, argv));
 }

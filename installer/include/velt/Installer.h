@@ -15,9 +15,6 @@
 #include <type_traits>
 #include <vector>
 
-class wxHtmlWindow;
-class wxString;
-
 // ---------------------------------------------------------------------------------------------
 // Flags handed from the application through the wizard to the engine.
 
@@ -94,12 +91,18 @@ public:
     virtual void Closed() {}
 };
 
+// Whether a log keeps its whole document for Document(). A log whose lines a view keeps, or
+// that no one reads back, need not hold a second copy of every line of a run.
+enum class LogDocument
+{
+    Kept,
+    NotKept,
+};
+
 class InstallLog
 {
 public:
-    // Hands the whole document to the view in one AppendToPage when the log is destroyed.
-    explicit InstallLog(wxHtmlWindow* view);
-    explicit InstallLog(LogSink& sink);
+    explicit InstallLog(LogSink& sink, LogDocument document = LogDocument::Kept);
     ~InstallLog();
 
     InstallLog(const InstallLog&) = delete;
@@ -135,8 +138,10 @@ public:
     // The units done so far, so the last step of a run can complete the total.
     std::size_t ProgressDone() const { return m_progressDone; }
 
-    // The HTML document so far, in UTF-8: the bytes the view receives.
+    // The HTML document so far, in UTF-8: the bytes the view receives. Empty for a log that
+    // does not keep it.
     const std::string& Document() const { return m_document; }
+    bool KeepsDocument() const { return m_keepsDocument; }
 
 private:
     // A part as a stream would write it. Text, by far the most common part (a run writes a
@@ -164,8 +169,8 @@ private:
 
     void Write(LogStyle style, const std::string& text);
 
-    std::unique_ptr<LogSink> m_ownedSink;
     LogSink* m_sink;
+    bool m_keepsDocument;
     std::string m_document;
     std::size_t m_progressDone = 0;
     std::size_t m_progressTotal = 0;
