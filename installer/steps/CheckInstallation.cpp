@@ -21,6 +21,8 @@
 #include "steps/ModFolderContents.h"
 #include "steps/OptionsValues.h"
 #include "steps/SettingsFindings.h"
+#include "steps/StagedSteps.h"
+#include "files/ToolNames.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +123,32 @@ void CheckLibrary(const fs::path& library, Report& report)
             report.Problem("VELT's library " + Quoted(library) +
                            " is damaged: it is not a valid 64-bit Windows library (error " +
                            std::to_string(code) + "). " + std::string(RepairByInstalling));
+    });
+}
+
+// Another program's d3d11.dll in VELT's place, and the one VELT replaced and keeps.
+void CheckOtherLibraries(const fs::path& installDir, const fs::path& documentsDir, Report& report)
+{
+    report.Part("another program's d3d11.dll", [&] {
+        velt::detail::RunFolders folders(installDir, documentsDir);
+        folders.Open(false);
+        velt::platform::AnchoredFolder* gameBin = folders.Folder(velt::detail::Place::GameBin);
+        if (!gameBin)
+            return;
+        const fs::path library = folders.PathOf(velt::detail::Place::GameBin, ProxyLibraryName);
+        if (gameBin->KindOf(ProxyLibraryName) == EntryKind::File &&
+            !velt::detail::IsVeltsLibrary(folders))
+            report.Problem(Quoted(library) +
+                           " is not the d3d11.dll VELT installed: another program's library, or "
+                           "a translation layer, is in its place, and the game loads it instead "
+                           "of VELT's. Install VELT again: it keeps that library and puts it "
+                           "back when VELT is uninstalled.");
+        const fs::path previous =
+            velt::detail::WithSuffix(ProxyLibraryName, velt::detail::PreviousSuffix);
+        if (gameBin->KindOf(previous) == EntryKind::File)
+            report.Fine("The d3d11.dll that VELT replaced (another program's) is kept as " +
+                        Quoted(folders.PathOf(velt::detail::Place::GameBin, previous)) +
+                        "; uninstalling VELT puts it back.");
     });
 }
 
@@ -486,6 +514,7 @@ std::size_t CheckInstallation(const fs::path& installDir, const fs::path& docume
     const fs::path modFolder = documentsDir / "Mods" / ModFolderName;
     const fs::path veltFolder = documentsDir / DocumentsFolderName;
     CheckLibrary(library, report);
+    CheckOtherLibraries(installDir, documentsDir, report);
     const auto modContents = CheckModFolder(modFolder, report);
     if (CheckDocumentsFolder(veltFolder, report))
         CheckCorvaneSettings(veltFolder, installDir, report);

@@ -224,15 +224,24 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "velt.ts4script\" lies 2 folders below Mods, deeper than the game reads "
                     ".ts4script files (one folder at most)"},
-        ProblemCase{"JournalPendingInTheDocuments",
+        ProblemCase{"JournalOfAnEarlierVersionInTheDocuments",
                     [](auto& t) { t.tree.Write(t.documentsDir / "VELT.velt-journal", "journal"); },
-                    "VELT.velt-journal\" waits for the next run."},
-        ProblemCase{"JournalPendingBesideTheGame",
+                    "VELT.velt-journal\" is not acted on."},
+        ProblemCase{"JournalOfAnEarlierVersionBesideTheGame",
                     [](auto& t) { t.tree.Write(t.GameBin() / "VELT.velt-journal", "journal"); },
-                    "VELT.velt-journal\" waits for the next run."},
+                    "VELT.velt-journal\" is not acted on."},
+        ProblemCase{"InterruptedWhileSwapping",
+                    [](auto& t) {
+                        t.tree.Write(t.GameBin() / "VELT.velt-swapping", "installation swapping\n");
+                        t.tree.Write(t.GameBin() / "d3d11.dll.velt-new", "new");
+                    },
+                    "A run of the installer (installation) did not finish"},
+        ProblemCase{"StagedEntryWithoutAMarker",
+                    [](auto& t) { t.tree.Write(t.documentsDir / "Options.ini.velt-new", "x"); },
+                    "A run of the installer (of unknown kind) did not finish"},
         ProblemCase{"SetAsideLibrary",
                     [](auto& t) { t.tree.Write(t.GameBin() / "d3d11.dll.velt-aside-0", "old"); },
-                    "d3d11.dll.velt-aside-0\" was set aside by a run of the installer"},
+                    "d3d11.dll.velt-aside-0\" was set aside by a run of an earlier version"},
         ProblemCase{"SetAsideSettingsDeepInVeltsFolder",
                     [](auto& t) {
                         t.tree.Write(t.VeltFolder() / "Presets" / "mine.ini.velt-aside-12", "old");

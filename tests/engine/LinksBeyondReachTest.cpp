@@ -1,6 +1,5 @@
-// Links the program cannot handle as themselves on every system: one it cannot remove (a
-// folder link under Wine) keeps only itself in place of the whole old mod, and where it cannot
-// even see links to files (the Windows program under Wine) the log says so at its start.
+// Links in what a run removes are removed as themselves, never followed; where the program
+// cannot even see links to files (the Windows program under Wine) the log says so at its start.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -44,19 +43,11 @@ std::set<std::string> EntriesBelow(const fs::path& folder)
     return entries;
 }
 
-// The set-aside folders beside the mod, by name.
-std::vector<std::string> SetAsideMods(const fs::path& modsDir)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(modsDir))
-        if (entry.path().filename().string().starts_with("VELT Mod.velt-aside-"))
-            names.push_back(entry.path().filename().string());
-    return names;
-}
-
 } // namespace
 
-TEST(LinkThatCannotBeRemoved, KeepsOnlyItselfOfTheOldModAndIsNamedWithHowToRemoveIt)
+// A link in the old mod leads outside it: the run removes the link as itself, and what it leads
+// to stays as it was.
+TEST(LinkInTheOldMod, IsRemovedAsItselfAndWhatItLeadsToStays)
 {
     for (const Procedure procedure : {Procedure::Install, Procedure::Uninstall})
     {
@@ -69,7 +60,6 @@ TEST(LinkThatCannotBeRemoved, KeepsOnlyItselfOfTheOldModAndIsNamedWithHowToRemov
         if (!TryCreateSymlink(outside, modsDir / "VELT Mod" / "Old Shaders" / "outside-link",
                               true))
             GTEST_SKIP() << "links cannot be made here";
-        game.platform.fileSystem.linksRemovable = false;
 
         CollectedLines collected;
         {
@@ -77,30 +67,13 @@ TEST(LinkThatCannotBeRemoved, KeepsOnlyItselfOfTheOldModAndIsNamedWithHowToRemov
             EXPECT_EQ(RunProcedure(game, procedure, log, 0), RunOutcome::Completed);
         }
 
-        // Of the old mod only the link is left, in the folders that hold it.
-        const std::vector<std::string> asides = SetAsideMods(modsDir);
-        ASSERT_EQ(asides.size(), 1u);
-        const fs::path aside = modsDir / asides.front();
-        EXPECT_EQ(EntriesBelow(aside),
-                  (std::set<std::string>{"Old Shaders", "Old Shaders/outside-link"}));
-        EXPECT_EQ(fs::read_symlink(aside / "Old Shaders" / "outside-link"), outside);
         EXPECT_EQ(EntriesBelow(outside), std::set<std::string>{"keep.txt"});
+        EXPECT_FALSE(fs::exists(modsDir / "VELT Mod" / "Old Shaders"));
         EXPECT_EQ(procedure == Procedure::Install,
                   fs::exists(modsDir / "VELT Mod" / "velt.package"));
-
-        const std::string link = Quoted(aside / "Old Shaders" / "outside-link");
-        const std::vector<LogLine>& lines = collected.lines;
-        const auto warning = std::find_if(lines.begin(), lines.end(), [&](const LogLine& line) {
-            return line.style == LogStyle::Warning && line.text.find(link) != std::string::npos;
-        });
-        ASSERT_NE(warning, lines.end());
-        EXPECT_NE(warning->text.find("the link " + link +
-                                     " cannot be removed here without touching what it leads "
-                                     "to, so only it and the folders that hold it are left; "
-                                     "remove the link itself by hand (in a Linux terminal with "
-                                     "rm, in a Windows command prompt with rmdir"),
-                  std::string::npos)
-            << warning->text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(modsDir))
+            EXPECT_EQ(entry.path().filename().string().find(".velt-"), std::string::npos)
+                << entry.path();
     }
 }
 
