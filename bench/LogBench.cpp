@@ -93,7 +93,7 @@ public:
     void Run(int lines)
     {
         // As a wizard starts a run that writes no log file: the view keeps the only document.
-        run->Start([lines](InstallLog& log) { WriteLines(log, lines); }, LogDocument::NotKept);
+        run->Start([lines](InstallLog& log) { WriteLines(log, lines); }, {}, LogDocument::NotKept);
         bench::WaitForRunEnd(*m_wizard);
         m_wizard->Update();
     }

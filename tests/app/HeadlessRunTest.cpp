@@ -18,7 +18,8 @@
 #include <velt/Version.h>
 
 #include "ProgramRun.h"
-#include "platform/DurableFiles.h"
+#include "support/ProcessRunLock.h"
+#include "support/TempTree.h"
 #include "Sandbox.h"
 #include "UsageText.h"
 
@@ -285,9 +286,10 @@ TEST_P(StoppedRun, EndsWithStatus3AndItsMessageBeforeAnythingChanges)
     if (stopped.machine == StoppedCase::Machine::WithoutGame)
         sandbox.ForgetGame();
     // Another run of the installer on the same folders.
-    std::unique_ptr<velt::platform::RunLock> otherRun;
+    ProcessRunLock runLock(sandbox.RunLockFile());
+    std::unique_ptr<velt::platform::MachineLock> otherRun;
     if (stopped.machine == StoppedCase::Machine::Locked)
-        otherRun = velt::platform::TryLockRun(sandbox.DocumentsDir() / "VELT.velt-lock");
+        otherRun = runLock.TryLock();
     if (!stopped.missing.empty())
     {
         ASSERT_TRUE(fs::remove(sandbox.Root() / stopped.missing));

@@ -77,6 +77,7 @@ ProgramSetting Sandbox::Setting() const
             {{"WINEPREFIX", Prefix().string()},
              {"HOME", (m_tree / "home").string()},
              {"LC_ALL", "C.UTF-8"},
+             {"XDG_RUNTIME_DIR", m_runtime.Root().string()},
              {"DISPLAY", std::nullopt},
              {"WAYLAND_DISPLAY", std::nullopt}},
             InstallerProgram()};

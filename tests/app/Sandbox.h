@@ -35,12 +35,16 @@ public:
     void ForgetGame();
 
     TempTree& Tree() { return m_tree; }
+    // The machine's run lock of the programs this sandbox runs: in a runtime folder of their
+    // own, outside the folders the tests compare.
+    std::filesystem::path RunLockFile() const { return m_runtime / "velt-installer.lock"; }
 
     static const std::string OptionsWithDirectX9;
     static const std::filesystem::path PackageFolder;
 
 private:
     TempTree m_tree;
+    TempTree m_runtime;
 };
 
 #endif // _WIN32

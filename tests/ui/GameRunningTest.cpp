@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "WizardFixture.h"
-#include "platform/DurableFiles.h"
+#include "support/ProcessRunLock.h"
+#include "support/TempTree.h"
 
 namespace
 {
@@ -180,7 +181,7 @@ TYPED_TEST(WizardGameRunning, OnlyAConfirmedRunThatChangesFilesAsksAboutTheGame)
     EXPECT_EQ(this->wizard->GetCurrentPage(), this->LogPage());
 }
 
-// Another run holds the folders' lock: a real or simulated run waits for it with Retry and
+// Another run holds the machine's run lock: a real or simulated run waits for it with Retry and
 // Cancel, and goes on once it is let go.
 TYPED_TEST(WizardGameRunning, AnotherRunOnTheseFoldersIsWaitedFor)
 {
@@ -191,8 +192,10 @@ TYPED_TEST(WizardGameRunning, AnotherRunOnTheseFoldersIsWaitedFor)
         SCOPED_TRACE(flags == Simulate ? "simulated" : "real");
         this->Open(flags);
         this->ArriveAtDirectoriesPage();
-        std::unique_ptr<velt::platform::RunLock> otherRun =
-            velt::platform::TryLockRun(this->machine.DocumentsDir() / "VELT.velt-lock");
+        TempTree lockTree;
+        ProcessRunLock runLock(lockTree / "run.lock");
+        velt::platform::ScopedOverride<velt::platform::RunLockPlatform> lockOverride(runLock);
+        std::unique_ptr<velt::platform::MachineLock> otherRun = runLock.TryLock();
         ASSERT_NE(otherRun, nullptr);
 
         wxTEST_DIALOG(ClickNext(*this->wizard),
