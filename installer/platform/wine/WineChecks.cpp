@@ -72,6 +72,13 @@ std::optional<DllLoadOrder> WineChecks::WineDllLoadOrder(const std::string& libr
     return order;
 }
 
+std::string UserRegistryLoadingGamesLibrary(std::string_view userRegistry,
+                                            std::string_view library, std::int64_t unixTime)
+{
+    const std::wstring name = L"*" + std::wstring(library.begin(), library.end());
+    return SetRegistryString(userRegistry, GameDllOverridesKey, name, L"native,builtin", unixTime);
+}
+
 } // namespace velt::platform::wine
 
 namespace velt::platform

@@ -239,3 +239,40 @@ TEST_F(WineChecksTest, D3D11LoadOrderNamesTheEntryThatDecidedAndAProtonPrefix)
     EXPECT_FALSE(velt::platform::IsSteamProtonPrefix("/home/p/steamapps/compatdata/1222670"));
     EXPECT_TRUE(velt::platform::IsSteamProtonPrefix("\\??\\Z:\\home\\p\\SteamApps\\compatdata\\12\\pfx\\"));
 }
+
+// The entry the fix can write: afterwards Wine loads the game's own library, whatever else
+// user.reg says, and every other line is as it was.
+TEST_F(WineChecksTest, GamesOwnEntryMakesWineLoadTheLibraryBesideTheGame)
+{
+    const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
+    const std::string machine = "[Software\\\\Wine\\\\DllOverrides] 1797226123\n#time=1d9a\n"
+                                "\"*d3d11\"=\"builtin\"\n\"d3dcompiler_47\"=\"native\"\n\n";
+    const std::string game = "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n"
+                             "\"d3d11\"=\"builtin\"\n";
+    const std::string entry = "\"*d3d11\"=\"native,builtin\"";
+    const struct
+    {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[]{
+        {"no file", "", "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 42\n" + entry + "\n"},
+        {"the machine's starred entry against it", header + machine,
+         header + machine + "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 42\n" + entry + "\n"},
+        {"the game's key there", header + game + "\n" + machine,
+         header + game + entry + "\n\n" + machine},
+        {"the game's starred entry replaced", header + game + "\"*D3D11\"=\"b\"\n\n" + machine,
+         header + game + entry + "\n\n" + machine},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string after =
+            velt::platform::wine::UserRegistryLoadingGamesLibrary(test.before, "d3d11", 42);
+        EXPECT_EQ(after, test.after);
+        tree.Write("prefix/user.reg", after);
+        const std::optional<velt::platform::DllLoadOrder> order = checks.WineDllLoadOrder("d3d11");
+        ASSERT_TRUE(order.has_value());
+        EXPECT_EQ(velt::platform::LibraryWineLoads(*order), velt::platform::LoadedLibrary::TheGames);
+    }
+}
