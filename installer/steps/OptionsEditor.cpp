@@ -166,6 +166,9 @@ OptionsEdit EditOptionsText(std::string_view text, std::span<const OptionsSettin
         added += " = ";
         added += setting.value;
     }
+    // Before the first line, blank as it is, the new lines end with a line end of their own.
+    if (at == 0 && !edit.text.empty())
+        added += lineEnd;
     edit.text.insert(at, added);
     return edit;
 }

@@ -164,5 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Kind::Added, Kind::Added, Kind::Added}},
         EditCase{"NoOptionsSection", "a = 1\n\n", Direct3D11,
                  "a = 1\n[options]\nforcedx9 = 0\n\n", {Kind::Added}},
-        EditCase{"EmptyFile", "", Direct3D11, "[options]\r\nforcedx9 = 0", {Kind::Added}}),
+        EditCase{"EmptyFile", "", Direct3D11, "[options]\r\nforcedx9 = 0", {Kind::Added}},
+        EditCase{"BlankFile", " \r\n\r", Direct3D11, "[options]\r\nforcedx9 = 0\r\n \r\n\r",
+                 {Kind::Added}}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
