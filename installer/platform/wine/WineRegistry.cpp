@@ -286,8 +286,9 @@ std::string SetRegistryString(std::string_view text, std::wstring_view keyPath,
 {
     const std::string entry = "\"" + Escaped(valueName, '"') + "\"=\"" + Escaped(value, '"') + "\"";
     std::string edited(text);
-    // Where the entry goes when the key has none: after the last line of the key's first block
-    // that is not blank.
+    // Where the entry goes when the key has none: right after the first line of the key and
+    // the options ("#time=...") that follow it. Never after a value, whose last line may end in
+    // a backslash that joins the next line to it.
     std::optional<std::size_t> insertAt;
     bool inWantedKey = false;
     bool inFirstBlock = false;
@@ -311,8 +312,10 @@ std::string SetRegistryString(std::string_view text, std::wstring_view keyPath,
             edited.replace(line.begin, line.end - line.begin, entry);
             return edited;
         }
-        if (inFirstBlock && content.find_first_not_of(" \t") != std::string_view::npos)
+        if (inFirstBlock && content.starts_with('#'))
             insertAt = line.end;
+        else
+            inFirstBlock = false;
     }
     if (insertAt)
     {

@@ -26,7 +26,7 @@ std::optional<std::wstring> ReadRegistryStringData(const std::filesystem::path& 
 
 // The registry file's text with the string value `valueName` of the key `keyPath` set to
 // `value`: an entry of that name in the key (names compared without regard to case) is
-// replaced as a whole line, else one is added at the end of the key's lines, else the key is
+// replaced as a whole line, else one is added as the key's first value, else the key is
 // added at the end of the text with `unixTime` as its time (an empty text gets the first line
 // Wine needs). Every other line stays byte for byte. Wine's server rewrites the file from
 // memory while a program of the prefix runs, so the file is to be written only while none does.

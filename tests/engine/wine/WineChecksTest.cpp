@@ -247,8 +247,9 @@ TEST_F(WineChecksTest, GamesOwnEntryMakesWineLoadTheLibraryBesideTheGame)
     const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
     const std::string machine = "[Software\\\\Wine\\\\DllOverrides] 1797226123\n#time=1d9a\n"
                                 "\"*d3d11\"=\"builtin\"\n\"d3dcompiler_47\"=\"native\"\n\n";
-    const std::string game = "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n"
-                             "\"d3d11\"=\"builtin\"\n";
+    const std::string gameKey =
+        "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n#time=1d9a\n";
+    const std::string game = gameKey + "\"d3d11\"=\"builtin\"\n";
     const std::string entry = "\"*d3d11\"=\"native,builtin\"";
     const struct
     {
@@ -260,7 +261,7 @@ TEST_F(WineChecksTest, GamesOwnEntryMakesWineLoadTheLibraryBesideTheGame)
         {"the machine's starred entry against it", header + machine,
          header + machine + "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 42\n" + entry + "\n"},
         {"the game's key there", header + game + "\n" + machine,
-         header + game + entry + "\n\n" + machine},
+         header + gameKey + entry + "\n\"d3d11\"=\"builtin\"\n\n" + machine},
         {"the game's starred entry replaced", header + game + "\"*D3D11\"=\"b\"\n\n" + machine,
          header + game + entry + "\n\n" + machine},
     };
