@@ -10,6 +10,7 @@
 #include "platform/ChecksPlatform.h"
 #include "platform/PeImage.h"
 #include "platform/windows/RegistryText.h"
+#include "platform/windows/SystemPath.h"
 #include "platform/windows/WindowsProcesses.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,26 @@ public:
         if (absoluteError)
             absolute = library;
 
-        const HMODULE module = LoadLibraryExW(
-            absolute.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+        // In its long form: a package folder may lie deeper than 260 characters. Wine maps a
+        // data file only by a name that fits in 260 characters, so there a longer one is
+        // mapped by its short name, where the file system keeps one.
+        const std::wstring longForm = SystemPath(absolute);
+        constexpr DWORD flags = LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE;
+        HMODULE module = LoadLibraryExW(longForm.c_str(), nullptr, flags);
+        if (module == nullptr && longForm.size() >= MAX_PATH)
+        {
+            const DWORD error = GetLastError();
+            std::wstring shortForm(longForm.size() + 1, L'\0');
+            const DWORD length = GetShortPathNameW(longForm.c_str(), shortForm.data(),
+                                                   static_cast<DWORD>(shortForm.size()));
+            if (length > 0 && length < shortForm.size())
+            {
+                shortForm.resize(length);
+                module = LoadLibraryExW(shortForm.c_str(), nullptr, flags);
+            }
+            if (module == nullptr)
+                SetLastError(error);
+        }
         if (module == nullptr)
         {
             const DWORD error = GetLastError();
