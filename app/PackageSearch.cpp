@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include <wx/stdpaths.h>
-
 #include <velt/Installer.h>
 
 namespace fs = std::filesystem;
@@ -35,12 +33,6 @@ PackageSearch SearchForPackage(const fs::path& programFile)
         }
     }
     return search;
-}
-
-fs::path ThisProgramFile()
-{
-    const wxString program = wxStandardPaths::Get().GetExecutablePath();
-    return fs::absolute(PathFromText(program.utf8_string())).lexically_normal();
 }
 
 std::optional<std::string> PackageDirProblem(const fs::path& dir)

@@ -21,7 +21,7 @@ struct PackageSearch
 // it. A working directory that cannot be asked for is passed over.
 PackageSearch SearchForPackage(const std::filesystem::path& programFile);
 
-// The file this process runs from.
+// The file this process runs from, its path whole however long (each system's own).
 std::filesystem::path ThisProgramFile();
 
 // Why the folder named on the command line cannot be the package folder: nothing when it is an

@@ -1,7 +1,7 @@
-// The options editor on any file content. The promise: afterwards the file holds the input, or
-// the input with only the value of the first "forcedx9 = " changed (the text from there to the
-// end of its line), to a value that begins with "0"; no line break is touched, nothing is left
-// beside the file, and a true answer means a change was made.
+// The options editor on any file content. The promise: when a line begins with "forcedx9 = "
+// (the line the game reads), the file afterwards is the input with that first line's value,
+// up to its end, replaced by "0", and the answer is true; otherwise the file is unchanged and the
+// answer false. No line break is touched and nothing is left beside the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,41 +29,31 @@ bool IsLineBreak(char c)
     return c == '\n' || c == '\r';
 }
 
-// Empty when the edited content keeps the promise, else what is wrong with it.
+// Empty when the edited content keeps the promise, else what is wrong with it. The line is
+// found the plain way: every place a line begins, in order.
 std::string Judge(const std::string& input, const std::string& output, bool changed)
 {
-    const std::size_t found = input.find(Setting);
+    std::size_t found = std::string::npos;
+    for (std::size_t at = 0; at < input.size() && found == std::string::npos; ++at)
+    {
+        if ((at == 0 || IsLineBreak(input[at - 1])) && input.compare(at, Setting.size(), Setting) == 0)
+            found = at;
+    }
     if (found == std::string::npos)
     {
         if (changed)
             return "claims a change without the setting";
         return output == input ? "" : "changed a file without the setting";
     }
-    if (output == input)
-        return "";
     if (!changed)
-        return "changed the file but answered false";
-
+        return "answered false on a file with the setting";
     const std::size_t valueAt = found + Setting.size();
     std::size_t valueEnd = valueAt;
     while (valueEnd < input.size() && !IsLineBreak(input[valueEnd]))
         ++valueEnd;
-    const std::size_t restSize = input.size() - valueEnd;
-    if (output.size() < valueAt + restSize + 1)
-        return "file too short to hold the value";
-    if (output.compare(0, valueAt, input, 0, valueAt) != 0)
-        return "changed something before the value";
-    if (output.compare(output.size() - restSize, restSize, input, valueEnd, restSize) != 0)
-        return "changed something after the value";
-    const std::string_view value(output.data() + valueAt, output.size() - restSize - valueAt);
-    if (value.front() != '0')
-        return "the new value does not begin with 0";
-    for (const char c : value)
-    {
-        if (IsLineBreak(c))
-            return "the new value holds a line break";
-    }
-    return "";
+    std::string expected = input;
+    expected.replace(valueAt, valueEnd - valueAt, "0");
+    return output == expected ? "" : "the file is not the input with only the value made 0";
 }
 
 } // namespace

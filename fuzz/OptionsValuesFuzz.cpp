@@ -1,6 +1,8 @@
 // The strict reader of Options.ini values on any file content. The promise: for each key, the
 // value reported is the characters the file holds after "key = " on the first line that begins
-// with it, up to that line's end; a file without such a line reports none.
+// with it, up to that line's end; a file without such a line reports none. And the editor's:
+// after setting the keys, the reader reads the values set, and setting them again changes
+// nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "steps/OptionsEditor.h"
 #include "steps/OptionsValues.h"
 
 namespace
@@ -53,5 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail(std::string(key) + " reported with another value than its line holds",
                        size);
     }
+
+    const velt::detail::OptionsSetting wanted[] = {{velt::detail::ForcedDx9Key, "0"},
+                                                   {velt::detail::ModsDisabledKey, "0"},
+                                                   {velt::detail::ScriptModsEnabledKey, "1"}};
+    const velt::detail::OptionsEdit edit = velt::detail::EditOptionsText(content, wanted);
+    for (const velt::detail::OptionsSetting& setting : wanted)
+    {
+        if (velt::detail::OptionsValue(edit.text, setting.key) != std::string(setting.value))
+            fuzz::Fail(std::string(setting.key) + " does not read as set after the edit", size);
+    }
+    if (velt::detail::EditOptionsText(edit.text, wanted).text != edit.text)
+        fuzz::Fail("a second edit changed the text again", size);
     return 0;
 }

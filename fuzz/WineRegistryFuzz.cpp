@@ -1,18 +1,22 @@
 // The Wine registry reader on any file, asked for a key and value the input chooses and for
 // the two the installer asks for. The promise: it never crashes or hangs, a string it returns
 // holds no null character, and the letter case of the names asked for makes no difference.
+// And the writer's: a value set in any file is the value read from it afterwards.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "FuzzSupport.h"
 #include "platform/wine/WineRegistry.h"
 
 using velt::platform::wine::ReadRegistryString;
+using velt::platform::wine::SetRegistryString;
 
 namespace
 {
@@ -31,6 +35,14 @@ std::wstring AsciiUpperCase(std::wstring text)
             c = static_cast<wchar_t>(c - L'a' + L'A');
     }
     return text;
+}
+
+bool StorableName(const std::wstring& name)
+{
+    return std::all_of(name.begin(), name.end(), [](wchar_t c) {
+        const auto code = static_cast<std::uint32_t>(c);
+        return code != 0 && (code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF));
+    });
 }
 
 void Ask(const std::filesystem::path& file, const std::wstring& key, const std::wstring& value,
@@ -58,5 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Ask(file, L"Software\\Maxis\\The Sims 4", L"Install Dir", size);
     Ask(file, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Personal",
         size);
+
+    const std::wstring gameKey = L"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides";
+    for (const auto& [setKey, setName] : {std::pair{key, value}, std::pair{gameKey, std::wstring(L"*d3d11")}})
+    {
+        // A name with a null character cannot be asked for, and one that is no Unicode text
+        // cannot be stored.
+        if (setKey.empty() || !StorableName(setKey) || !StorableName(setName))
+            continue;
+        fuzz::WriteBytes(file, SetRegistryString(content, setKey, setName, L"native,builtin", 1));
+        if (ReadRegistryString(file, setKey, setName) != std::wstring(L"native,builtin"))
+            fuzz::Fail("a value set is not the value read back", size);
+    }
     return 0;
 }

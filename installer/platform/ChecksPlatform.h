@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "DllLoadOrder.h"
 #include "PlatformOverride.h"
 
 namespace velt::platform
@@ -14,16 +15,6 @@ namespace velt::platform
 
 // The game's program file, whose process is the running game.
 inline constexpr char GameProgramName[] = "TS4_x64.exe";
-
-// How Wine is told to load a library: an entry of a DllOverrides key in the registry.
-struct DllLoadOrder
-{
-    // The key that holds the entry, as the registry names it; empty when no key names the
-    // library and Wine's default applies.
-    std::string key;
-    // The entry's value, such as "native,builtin" or "builtin".
-    std::string value;
-};
 
 class ChecksPlatform
 {
@@ -46,10 +37,10 @@ public:
     // True while The Sims 4 runs: on Windows a process whose image is TS4_x64.exe, on Linux a
     // process whose command line names TS4_x64.exe (the game under Wine or Proton).
     virtual bool IsGameRunning() = 0;
-    // Where Windows is Wine: how the game is told to load `library` ("d3d11"), as the
-    // registry of the machine holds it: the game's own AppDefaults entry first, then the
-    // machine's DllOverrides. This process's WINEDLLOVERRIDES is its own, not the game's, and
-    // is never read. Nothing where the machine is not Wine.
+    // Where Windows is Wine: the entry of the prefix's registry that decides how the game
+    // loads `library` ("d3d11") from its own folder (DecideDllLoadOrder), and whether the
+    // prefix is one Steam keeps for Proton. This process's WINEDLLOVERRIDES is its own, not
+    // the game's, and is never read. Nothing where the machine is not Wine.
     virtual std::optional<DllLoadOrder> WineDllLoadOrder(const std::string& /*library*/)
     {
         return std::nullopt;

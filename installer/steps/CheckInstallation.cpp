@@ -424,38 +424,52 @@ void CheckGameRunning(Report& report)
     });
 }
 
+// What makes Wine load VELT's library for the game: a launch option in Steam, or a setting of
+// the game's own in winecfg.
+constexpr std::string_view HowToLoadVeltsLibrary =
+    "In Steam, set the game's launch options to WINEDLLOVERRIDES=\"d3d11=n,b\" %command%; or "
+    "run winecfg, add TS4_x64.exe on its Applications tab, and on its Libraries tab add d3d11 "
+    "and set it to \"Native then Builtin\".";
+
 void CheckWineLoadOrder(Report& report)
 {
     report.Part("Wine's load order for d3d11", [&] {
+        using velt::platform::LoadedLibrary;
         const std::optional<velt::platform::DllLoadOrder> order =
             velt::platform::Checks().WineDllLoadOrder("d3d11");
         if (!order)
             return;
         if (order->key.empty())
         {
-            report.Fine("The Wine prefix's user.reg sets no load order for d3d11, so Wine's "
-                        "default applies: the game loads VELT's d3d11.dll where Wine is told to "
-                        "prefer the native d3d11, as Proton does for DXVK, or with "
-                        "WINEDLLOVERRIDES=\"d3d11=n,b\" in the game's launch options.");
+            if (order->steamProtonPrefix)
+                report.Fine("The Wine prefix's user.reg sets no load order for d3d11, and Proton, "
+                            "which keeps this prefix, tells Wine to load the game's own d3d11.dll "
+                            "when it starts the game: the game loads VELT's d3d11.dll.");
+            else
+                report.Problem("Nothing tells Wine to load VELT's d3d11.dll: the Wine prefix's "
+                               "user.reg sets no load order for d3d11, so the game gets Wine's own. " +
+                               std::string(HowToLoadVeltsLibrary));
             return;
         }
-        const std::string entry = "\"d3d11\"=\"" +
+        constexpr std::wstring_view gameKey = velt::platform::GameDllOverridesKey;
+        const bool gamesOwn = order->key == std::string(gameKey.begin(), gameKey.end());
+        const std::string entry = "\"" + velt::detail::EscapeHtml(order->name) + "\"=\"" +
                                   velt::detail::EscapeHtml(order->value) + "\" under [" +
                                   velt::detail::EscapeHtml(order->key) + "] in user.reg";
-        // Wine reads the value's first word by its first letter, n(ative) or b(uiltin), past
-        // any blanks and commas; nothing at all means the library is not loaded.
-        const std::size_t first = order->value.find_first_not_of(" \t,");
-        const char kind = first == std::string::npos ? '\0' : order->value[first];
-        if (kind == 'n' || kind == 'N')
-            report.Fine("Wine loads the native d3d11 first (" + entry +
+        const LoadedLibrary loaded = velt::platform::LibraryWineLoads(*order);
+        if (loaded == LoadedLibrary::TheGames)
+        {
+            report.Fine("Wine loads the game's own d3d11 first (" + entry +
                         "), so the game loads VELT's d3d11.dll.");
-        else if (kind == 'b' || kind == 'B' || kind == '\0')
-            report.Problem("Wine is told to use its own d3d11 or none (" + entry +
-                           "), so the game never loads VELT's d3d11.dll. In winecfg's Libraries "
-                           "tab, set d3d11 to \"Native then Builtin\", or remove that entry.");
-        else
-            report.Fine("Wine's load order for d3d11 reads " + entry +
-                        ", which is not one Wine knows.");
+            return;
+        }
+        report.Problem(
+            std::string(loaded == LoadedLibrary::None ? "Wine is told to load no d3d11 at all ("
+                                                     : "Wine is told to use its own d3d11 (") +
+            entry + "), so the game never loads VELT's d3d11.dll. Run winecfg and on its " +
+            "Libraries tab" +
+            (gamesOwn ? " for TS4_x64.exe (chosen on the Applications tab)" : "") + " set " +
+            velt::detail::EscapeHtml(order->name) + " to \"Native then Builtin\".");
     });
 }
 
@@ -508,6 +522,13 @@ std::size_t CheckInstallation(const fs::path& installDir, const fs::path& docume
     log.Info("Sims 4 Documents Dir: ", LogPath(documentsDir));
 
     Report report(log);
+    // Said before any finding: a run at work has parts missing or set aside for a while.
+    report.Part("whether another run of the installer is working", [&] {
+        if (IsAnotherRunWorking(installDir, documentsDir))
+            log.Warning("An installation or uninstallation of VELT is working on these folders "
+                        "right now: what this check finds may change while it runs. Check again "
+                        "once it has finished.");
+    });
     CheckDirectories(installDir, documentsDir, report);
 
     const fs::path library = installDir / GameBinDir / ProxyLibraryName;

@@ -17,7 +17,7 @@ bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 } // namespace
 
-std::optional<std::string> OptionsValue(std::string_view content, std::string_view key)
+std::optional<OptionsValueSpan> FindOptionsValue(std::string_view content, std::string_view key)
 {
     std::size_t lineStart = 0;
     while (lineStart <= content.size())
@@ -28,12 +28,20 @@ std::optional<std::string> OptionsValue(std::string_view content, std::string_vi
         const std::string_view line = content.substr(lineStart, lineEnd - lineStart);
         if (line.size() >= key.size() + Assignment.size() && line.starts_with(key) &&
             line.substr(key.size(), Assignment.size()) == Assignment)
-            return std::string(line.substr(key.size() + Assignment.size()));
+            return OptionsValueSpan{lineStart + key.size() + Assignment.size(), lineEnd};
         if (lineEnd == content.size())
             break;
         lineStart = lineEnd + 1;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> OptionsValue(std::string_view content, std::string_view key)
+{
+    const std::optional<OptionsValueSpan> span = FindOptionsValue(content, key);
+    if (!span)
+        return std::nullopt;
+    return std::string(content.substr(span->begin, span->end - span->begin));
 }
 
 OptionsText ReadSettingsText(const fs::path& file)

@@ -2,6 +2,7 @@
 // them: one "key = value" line each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,15 @@ inline constexpr std::string_view ScriptModsEnabledKey = "scriptmodsenabled";
 // start of a line, with one blank on each side of the "="; any other spelling ("forcedx9=1",
 // "ForcedDX9 = 1", " forcedx9 = 1") is not the game's and counts as no value.
 std::optional<std::string> OptionsValue(std::string_view content, std::string_view key);
+
+// Where the value OptionsValue reads lies in the text: the reader and the editor share it, so
+// that the editor changes exactly the line the check reads.
+struct OptionsValueSpan
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+std::optional<OptionsValueSpan> FindOptionsValue(std::string_view content, std::string_view key);
 
 // A settings file is a few kilobytes; anything far larger is not one of the game's or VELT's.
 inline constexpr std::uintmax_t OptionsFileSizeLimit = std::uintmax_t{1} << 20;

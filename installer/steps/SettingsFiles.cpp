@@ -11,12 +11,17 @@
 
 #include "files/ChangeRecorder.h"
 #include "files/FileOperations.h"
+#include "steps/OptionsEditor.h"
+#include "steps/OptionsValues.h"
 #include "steps/RecordedSteps.h"
 #include "files/ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
+using velt::detail::OptionsChange;
+using velt::detail::OptionsEdit;
+using velt::detail::OptionsSetting;
 using velt::platform::Locations;
 
 namespace
@@ -24,9 +29,7 @@ namespace
 
 const fs::path CorvaneSettingsName = "Corvane.ini";
 
-// Written exactly so: lower case, one blank on each side of the equals sign.
-constexpr std::string_view ForcedDx9Setting = "forcedx9 = ";
-constexpr char Direct3D11Value = '0';
+constexpr std::string_view Direct3D11Value = "0";
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
@@ -40,13 +43,6 @@ std::optional<std::string> ReadWhole(std::istream& stream)
     if (!stream.eof())
         return std::nullopt;
     return content;
-}
-
-// A line ends at a line feed, at a carriage return (alone, as old Mac files have it, or before a
-// line feed) and at the end of the file.
-bool IsLineEnd(const std::string& content, std::size_t at)
-{
-    return at == content.size() || content[at] == '\n' || content[at] == '\r';
 }
 
 // Replaces the file's content through a new file beside it, so a failed write leaves the old
@@ -70,14 +66,14 @@ void ReplaceContent(const fs::path& file, const std::string& content,
     replacement.Commit();
 }
 
-// One byte over one byte: the file cannot come out shorter, so it is written in place and
-// keeps its identity, owner and links.
-void OverwriteByte(std::fstream& stream, std::size_t offset, char value)
+// The same number of bytes over the old: the file cannot come out shorter, so it is written in
+// place and keeps its identity, owner and links.
+void OverwriteInPlace(std::fstream& stream, const std::string& content)
 {
     stream.clear();
     stream.exceptions(std::ios::failbit | std::ios::badbit);
-    stream.seekp(static_cast<std::streamoff>(offset));
-    stream.put(value);
+    stream.seekp(0);
+    stream.write(content.data(), static_cast<std::streamsize>(content.size()));
     stream.close();
 }
 
@@ -186,26 +182,26 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
             return false;
         }
     }
-    const std::size_t found =
-        content ? content->find(ForcedDx9Setting) : std::string::npos;
-    if (found == std::string::npos)
+    const OptionsSetting direct3D11[] = {{ForcedDx9Key, Direct3D11Value}};
+    const std::optional<OptionsEdit> edit =
+        content ? std::optional(EditOptionsText(*content, direct3D11)) : std::nullopt;
+    // Only the line the game reads is edited; a file without one is left as it is.
+    if (!edit || edit->changes.front().kind == OptionsChange::Kind::Added)
     {
         log.Warning("Unable to modify configuration file. Line not found.");
         return false;
     }
 
     PrepareToEdit(optionsFile, Recording(flags, recorder));
-    const std::size_t valueAt = found + ForcedDx9Setting.size();
-    if (IsLineEnd(*content, valueAt))
+    if (edit->text.size() == content->size())
     {
-        // The value is missing: overwriting the line break would join two lines.
-        stream.close();
-        content->insert(valueAt, 1, Direct3D11Value);
-        ReplaceContent(optionsFile, *content, Recording(flags, recorder));
+        // A value already set is written again all the same, as the log says it is.
+        OverwriteInPlace(stream, edit->text);
     }
     else
     {
-        OverwriteByte(stream, valueAt, Direct3D11Value);
+        stream.close();
+        ReplaceContent(optionsFile, edit->text, Recording(flags, recorder));
     }
     log.Info("Configuration modified sucessfully.");
     return true;

@@ -30,6 +30,8 @@ struct CheckCase
         Installed,
         ModsSwitchedOff,
         WineToldToUseItsOwnD3D11,
+        // Installed, and nothing tells Wine to load VELT's library.
+        WithoutLoadOrder,
         NotInstalled,
     } machine;
     std::vector<std::string> options;
@@ -72,12 +74,15 @@ TEST_P(HeadlessCheck, ReportsOnStandardOutputAndEndsWithTheOutcomesStatus)
         options += "modsdisabled = 1\r\n";
         WriteFileBytes(sandbox.OptionsFile(), options);
     }
+    // The player has told Wine to load the game's own d3d11 first, as the check asks.
+    std::string registry = ReadFileBytes(sandbox.Prefix() / "user.reg");
+    if (check.machine != CheckCase::Machine::WithoutLoadOrder)
+        registry += "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n"
+                    "\"d3d11\"=\"native,builtin\"\n\n";
+    // Wine reads a starred name before a plain one, even the machine's before the game's.
     if (check.machine == CheckCase::Machine::WineToldToUseItsOwnD3D11)
-    {
-        std::string registry = ReadFileBytes(sandbox.Prefix() / "user.reg");
-        registry += "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3d11\"=\"builtin\"\n\n";
-        WriteFileBytes(sandbox.Prefix() / "user.reg", registry);
-    }
+        registry += "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"*d3d11\"=\"builtin\"\n\n";
+    WriteFileBytes(sandbox.Prefix() / "user.reg", registry);
     const std::map<std::string, std::string> before = SnapshotTree(sandbox.Root());
 
     std::vector<std::string> arguments{"--headless", "-m", "check"};
@@ -109,19 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The tool's own variable is not the game's: the prefix's registry decides.
         CheckCase{"ReadyWhateverTheToolsOwnWineOverridesSay", CheckCase::Machine::Installed, {},
                   {{"WINEDLLOVERRIDES", "d3d11=b"}}, 0,
-                  "info: The Wine prefix's user.reg sets no load order for d3d11, so Wine's "
-                  "default applies: the game loads VELT's d3d11.dll where Wine is told to "
-                  "prefer the native d3d11, as Proton does for DXVK, or with "
-                  "WINEDLLOVERRIDES=\"d3d11=n,b\" in the game's launch options."},
+                  "info: Wine loads the game's own d3d11 first (\"d3d11\"=\"native,builtin\" "
+                  "under [Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides] in user.reg), so "
+                  "the game loads VELT's d3d11.dll."},
         CheckCase{"ModsSwitchedOff", CheckCase::Machine::ModsSwitchedOff, {}, {}, 1,
                   "warning: 1 problem found: VELT will not work as it should until it is "
                   "fixed, as said above."},
         CheckCase{"WineToldToUseItsOwnD3D11", CheckCase::Machine::WineToldToUseItsOwnD3D11,
                   {}, {}, 1,
-                  "warning: Wine is told to use its own d3d11 or none (\"d3d11\"=\"builtin\" "
-                  "under [Software\\Wine\\DllOverrides] in user.reg), so the game never loads "
-                  "VELT's d3d11.dll. In winecfg's Libraries tab, set d3d11 to \"Native then "
-                  "Builtin\", or remove that entry."},
+                  "warning: Wine is told to use its own d3d11 (\"*d3d11\"=\"builtin\" under "
+                  "[Software\\Wine\\DllOverrides] in user.reg), so the game never loads VELT's "
+                  "d3d11.dll. Run winecfg and on its Libraries tab set *d3d11 to \"Native then "
+                  "Builtin\"."},
+        CheckCase{"WithoutLoadOrder", CheckCase::Machine::WithoutLoadOrder, {}, {}, 1,
+                  "warning: Nothing tells Wine to load VELT's d3d11.dll: the Wine prefix's "
+                  "user.reg sets no load order for d3d11, so the game gets Wine's own. In Steam, "
+                  "set the game's launch options to WINEDLLOVERRIDES=\"d3d11=n,b\" %command%; or "
+                  "run winecfg, add TS4_x64.exe on its Applications tab, and on its Libraries tab "
+                  "add d3d11 and set it to \"Native then Builtin\"."},
         CheckCase{"NotInstalled", CheckCase::Machine::NotInstalled, {}, {}, 1,
                   "warning: 4 problems found: VELT will not work as it should until they are "
                   "fixed, as said above."},

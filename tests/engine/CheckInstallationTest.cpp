@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/DurableFiles.h"
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/PeImageBytes.h"
@@ -150,6 +151,11 @@ TEST_P(CheckProblem, GivesItsOneLineAndTheRightSummary)
         << warnings.front().text;
 }
 
+velt::platform::DllLoadOrder MachineEntry(const char* name, const char* value)
+{
+    return {.key = "Software\\Wine\\DllOverrides", .name = name, .value = value};
+}
+
 // The tree as the fixture made it, changed by one problem.
 struct Tree
 {
@@ -260,21 +266,53 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"GameRunningIsNoProblem", [](auto& t) { t.platform.checks.gameRunning = true; },
                     ""},
         ProblemCase{"WineToldToUseItsOwnD3D11",
+                    [](auto& t) { t.platform.checks.wineD3D11LoadOrder = MachineEntry("d3d11", "builtin"); },
+                    "Wine is told to use its own d3d11 (\"d3d11\"=\"builtin\" under "
+                    "[Software\\Wine\\DllOverrides] in user.reg), so the game never loads VELT's "
+                    "d3d11.dll. Run winecfg and on its Libraries tab set d3d11 to \"Native then "
+                    "Builtin\"."},
+        // The entry that decided is the one quoted and the one to change.
+        ProblemCase{"WineToldToUseItsOwnD3D11ByAStarredEntryOfTheGame",
                     [](auto& t) {
-                        t.platform.checks.wineD3D11LoadOrder =
-                            velt::platform::DllLoadOrder{"Software\\Wine\\DllOverrides", "builtin"};
+                        t.platform.checks.wineD3D11LoadOrder = velt::platform::DllLoadOrder{
+                            .key = "Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides",
+                            .name = "*d3d11",
+                            .value = "builtin,native"};
                     },
-                    "(\"d3d11\"=\"builtin\" under [Software\\Wine\\DllOverrides] in user.reg), so "
-                    "the game never loads VELT's d3d11.dll."},
+                    "(\"*d3d11\"=\"builtin,native\" under "
+                    "[Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides] in user.reg), so the "
+                    "game never loads VELT's d3d11.dll. Run winecfg and on its Libraries tab for "
+                    "TS4_x64.exe (chosen on the Applications tab) set *d3d11 to \"Native then "
+                    "Builtin\"."},
+        ProblemCase{"WineToldToLoadNoD3D11",
+                    [](auto& t) { t.platform.checks.wineD3D11LoadOrder = MachineEntry("d3d11", ""); },
+                    "Wine is told to load no d3d11 at all (\"d3d11\"=\"\" under"},
+        ProblemCase{"WineEntryOfNoKnownWordLoadsNone",
+                    [](auto& t) { t.platform.checks.wineD3D11LoadOrder = MachineEntry("d3d11", "disabled"); },
+                    "Wine is told to load no d3d11 at all (\"d3d11\"=\"disabled\" under"},
         ProblemCase{"WineToldToPreferNative",
                     [](auto& t) {
-                        t.platform.checks.wineD3D11LoadOrder =
-                            velt::platform::DllLoadOrder{"Software\\Wine\\DllOverrides",
-                                                         "native,builtin"};
+                        t.platform.checks.wineD3D11LoadOrder = MachineEntry("*d3d11", "native,builtin");
                     },
                     ""},
+        ProblemCase{"WineToldToPreferNativeInShort",
+                    [](auto& t) { t.platform.checks.wineD3D11LoadOrder = MachineEntry("d3d11", " N"); },
+                    ""},
+        // Without an entry Wine gives the game its own d3d11; Proton sets one as it starts the
+        // game, in the prefix Steam keeps for it.
         ProblemCase{"WineWithoutAnEntry",
                     [](auto& t) { t.platform.checks.wineD3D11LoadOrder = velt::platform::DllLoadOrder{}; },
+                    "Nothing tells Wine to load VELT's d3d11.dll: the Wine prefix's user.reg sets no "
+                    "load order for d3d11, so the game gets Wine's own. In Steam, set the game's "
+                    "launch options to WINEDLLOVERRIDES=\"d3d11=n,b\" %command%; or run winecfg, "
+                    "add TS4_x64.exe on its Applications tab, and on its Libraries tab add d3d11 and "
+                    "set it to \"Native then Builtin\"."},
+        ProblemCase{"ProtonPrefixWithoutAnEntry",
+                    [](auto& t) {
+                        velt::platform::DllLoadOrder none;
+                        none.steamProtonPrefix = true;
+                        t.platform.checks.wineD3D11LoadOrder = none;
+                    },
                     ""}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
@@ -308,4 +346,23 @@ TEST_F(CheckInstallationTest, PackageLibraryIsComparedByteForByteWithTheInstalle
         EXPECT_TRUE(HasInfo(lines, library.says)) << testing::PrintToString(lines);
         EXPECT_EQ(lines.back(), InfoLine("VELT is installed and ready."));
     }
+}
+
+// A run at work has parts missing or set aside for a while: the report says so before any of
+// its findings, and still reports them.
+TEST_F(CheckInstallationTest, RunAtWorkIsSaidFirst)
+{
+    fs::remove(Library());
+    const auto held = velt::platform::TryLockRun(documentsDir / "VELT.velt-lock");
+    ASSERT_NE(held, nullptr);
+    // Not through Check(): Windows lets nobody read the lock file while it is held.
+    const std::size_t problems = CheckInstallation(installDir, documentsDir, capture.Log());
+    const std::vector<LogLine> warnings = Warnings(capture.Lines());
+    ASSERT_EQ(warnings.size(), 3u) << testing::PrintToString(capture.Lines());
+    EXPECT_EQ(warnings.front(),
+              WarningLine("An installation or uninstallation of VELT is working on these folders "
+                          "right now: what this check finds may change while it runs. Check "
+                          "again once it has finished."));
+    EXPECT_NE(warnings[1].text.find("d3d11.dll\" is missing."), std::string::npos);
+    EXPECT_EQ(problems, 1u);
 }

@@ -56,16 +56,18 @@ const OptionsCase OptionsCases[] = {
     {"carriage returns kept", "[options]\r\nforcedx9 = 1\r\nfullscreen = 1\r\n",
      "[options]\r\nforcedx9 = 0\r\nfullscreen = 1\r\n"},
     {"already 0", "forcedx9 = 0\n", "forcedx9 = 0\n"},
-    {"only the first character of 10", "forcedx9 = 10\n", "forcedx9 = 00\n"},
+    {"the whole value of 10", "forcedx9 = 10\n", "forcedx9 = 0\n"},
     {"only the first of two", "forcedx9 = 1\nforcedx9 = 1\n", "forcedx9 = 0\nforcedx9 = 1\n"},
-    {"within a line", "a forcedx9 = 7 b\n", "a forcedx9 = 0 b\n"},
+    // Only the line the game reads, the key at its start, is the setting.
+    {"a lookalike key before it", "sforcedx9 = 1\r\nforcedx9 = 1\r\n",
+     "sforcedx9 = 1\r\nforcedx9 = 0\r\n"},
+    {"a comment before it", "# forcedx9 = 1\n; forcedx9 = 1\nforcedx9 = 1\n",
+     "# forcedx9 = 1\n; forcedx9 = 1\nforcedx9 = 0\n"},
     {"last line without a break", "a = 1\nforcedx9 = 1", "a = 1\nforcedx9 = 0"},
     {"other bytes kept", Bytes("\xef\xbb\xbf\0\xff\r\nforcedx9 = 1\r\n\0"),
      Bytes("\xef\xbb\xbf\0\xff\r\nforcedx9 = 0\r\n\0")},
     {"line longer than 254 characters before", LongLine + "\nforcedx9 = 1\n",
      LongLine + "\nforcedx9 = 0\n"},
-    {"setting at the end of a 300-character line", LongLine + "forcedx9 = 1\n",
-     LongLine + "forcedx9 = 0\n"},
     // Nothing but the line break after the setting: the value goes in before it.
     {"empty value before a line feed", "forcedx9 = \nfullscreen = 1\n",
      "forcedx9 = 0\nfullscreen = 1\n"},
@@ -81,7 +83,11 @@ const OptionsCase OptionsCases[] = {
     {"empty value before a carriage return at the end", "forcedx9 = \r", "forcedx9 = 0\r"},
     {"empty value, other bytes kept", Bytes("\0\xff\nforcedx9 = \n\xfe\0"),
      Bytes("\0\xff\nforcedx9 = 0\n\xfe\0")},
-    // Not the search text.
+    // Not the game's line.
+    {"within a line", "a forcedx9 = 7 b\n", std::nullopt},
+    {"at the end of a 300-character line", LongLine + "forcedx9 = 1\n", std::nullopt},
+    {"lookalike key alone", "sforcedx9 = 1\n", std::nullopt},
+    {"comment alone", "# forcedx9 = 1\r\n", std::nullopt},
     {"other letter case", "ForcedDX9 = 1\n", std::nullopt},
     {"no blanks", "forcedx9=1\n", std::nullopt},
     {"two blanks", "forcedx9  = 1\n", std::nullopt},
@@ -89,7 +95,7 @@ const OptionsCase OptionsCases[] = {
     {"empty file", "", std::nullopt},
 };
 
-TEST(EditGameOptionsFile, ChangesOnlyTheValueAfterTheFirstSetting)
+TEST(EditGameOptionsFile, ChangesOnlyTheValueOfTheLineTheGameReads)
 {
     for (const OptionsCase& c : OptionsCases)
     {

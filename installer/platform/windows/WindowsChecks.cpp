@@ -10,6 +10,7 @@
 #include "platform/ChecksPlatform.h"
 #include "platform/PeImage.h"
 #include "platform/windows/RegistryText.h"
+#include "platform/windows/SystemPath.h"
 #include "platform/windows/WindowsProcesses.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,26 @@ public:
         if (absoluteError)
             absolute = library;
 
-        const HMODULE module = LoadLibraryExW(
-            absolute.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+        // In its long form: a package folder may lie deeper than 260 characters. Wine maps a
+        // data file only by a name that fits in 260 characters, so there a longer one is
+        // mapped by its short name, where the file system keeps one.
+        const std::wstring longForm = SystemPath(absolute);
+        constexpr DWORD flags = LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE;
+        HMODULE module = LoadLibraryExW(longForm.c_str(), nullptr, flags);
+        if (module == nullptr && longForm.size() >= MAX_PATH)
+        {
+            const DWORD error = GetLastError();
+            std::wstring shortForm(longForm.size() + 1, L'\0');
+            const DWORD length = GetShortPathNameW(longForm.c_str(), shortForm.data(),
+                                                   static_cast<DWORD>(shortForm.size()));
+            if (length > 0 && length < shortForm.size())
+            {
+                shortForm.resize(length);
+                module = LoadLibraryExW(shortForm.c_str(), nullptr, flags);
+            }
+            if (module == nullptr)
+                SetLastError(error);
+        }
         if (module == nullptr)
         {
             const DWORD error = GetLastError();
@@ -118,36 +137,39 @@ public:
             return std::nullopt;
         RegCloseKey(wine);
 
-        const std::wstring wideLibrary(library.begin(), library.end());
-        for (const wchar_t* key : {L"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides",
-                                   L"Software\\Wine\\DllOverrides"})
-        {
-            for (const std::wstring& name : {wideLibrary, L"*" + wideLibrary})
-            {
-                if (const auto value = ReadUserString(key, name))
-                    return DllLoadOrder{Ascii(key), Ascii(*value)};
-            }
-        }
-        return DllLoadOrder{};
+        DllLoadOrder order =
+            DecideDllLoadOrder(library, [](std::wstring_view key, std::wstring_view name) {
+                return ReadUserString(std::wstring(key), std::wstring(name));
+            });
+        order.steamProtonPrefix = IsSteamProtonPrefix(PrefixFolder());
+        return order;
     }
 
 private:
-    static std::optional<std::wstring> ReadUserString(const wchar_t* key, const std::wstring& name)
+    static std::optional<std::wstring> ReadUserString(const std::wstring& key, const std::wstring& name)
     {
         // An entry's value is a short word list ("native,builtin"); a longer one is no entry
         // Wine would take either.
         wchar_t data[256] = {};
         DWORD bytes = sizeof(data) - sizeof(wchar_t);
-        if (RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_REG_SZ, nullptr, data,
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, data,
                          &bytes) != ERROR_SUCCESS)
             return std::nullopt;
         return RegistryStringText(data, bytes);
     }
 
-    static std::string Ascii(std::wstring_view text)
+    // Wine gives its programs the prefix's folder in WINECONFIGDIR, as an NT path of one of
+    // its drives ("\??\Z:\home\...\pfx"); only its last names matter here.
+    static std::string PrefixFolder()
     {
+        std::wstring folder(32768, L'\0');
+        const DWORD length = GetEnvironmentVariableW(L"WINECONFIGDIR", folder.data(),
+                                                     static_cast<DWORD>(folder.size()));
+        if (length == 0 || length >= folder.size())
+            return {};
+        folder.resize(length);
         std::string ascii;
-        for (const wchar_t c : text)
+        for (const wchar_t c : folder)
             ascii += c > 0 && c < 0x80 ? static_cast<char>(c) : '?';
         return ascii;
     }

@@ -1,6 +1,5 @@
 #include "platform/wine/WineChecks.h"
 
-#include <array>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -14,35 +13,6 @@ namespace fs = std::filesystem;
 
 namespace velt::platform::wine
 {
-
-namespace
-{
-
-// The game's own entries win over the machine's, as Wine looks them up.
-constexpr std::array<std::wstring_view, 2> DllOverrideKeys{
-    L"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides",
-    L"Software\\Wine\\DllOverrides",
-};
-
-// The values that matter ("native", "builtin", "n,b") are plain ASCII; anything else is only
-// shown, and shown safely.
-std::string AsciiText(std::wstring_view text)
-{
-    std::string ascii;
-    for (const wchar_t c : text)
-        ascii += c > 0 && c < 0x80 ? static_cast<char>(c) : '?';
-    return ascii;
-}
-
-std::wstring Widened(std::string_view ascii)
-{
-    std::wstring wide;
-    for (const char c : ascii)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
-}
-
-} // namespace
 
 WineChecks::WineChecks(fs::path prefix, fs::path procRoot)
     : m_prefix(std::move(prefix)), m_procRoot(std::move(procRoot))
@@ -94,18 +64,19 @@ bool WineChecks::IsGameRunning()
 std::optional<DllLoadOrder> WineChecks::WineDllLoadOrder(const std::string& library)
 {
     const fs::path userRegistry = m_prefix / "user.reg";
-    const std::wstring wideLibrary = Widened(library);
-    for (const std::wstring_view key : DllOverrideKeys)
-    {
-        // Wine takes an entry by the bare name, or by the name after a "*", which means the
-        // library wherever it is loaded from.
-        for (const std::wstring& name : {wideLibrary, L"*" + wideLibrary})
-        {
-            if (const auto value = ReadRegistryString(userRegistry, key, name))
-                return DllLoadOrder{AsciiText(key), AsciiText(*value)};
-        }
-    }
-    return DllLoadOrder{};
+    DllLoadOrder order =
+        DecideDllLoadOrder(library, [&](std::wstring_view key, std::wstring_view name) {
+            return ReadRegistryString(userRegistry, key, name);
+        });
+    order.steamProtonPrefix = IsSteamProtonPrefix(m_prefix.lexically_normal().string());
+    return order;
+}
+
+std::string UserRegistryLoadingGamesLibrary(std::string_view userRegistry,
+                                            std::string_view library, std::int64_t unixTime)
+{
+    const std::wstring name = L"*" + std::wstring(library.begin(), library.end());
+    return SetRegistryString(userRegistry, GameDllOverridesKey, name, L"native,builtin", unixTime);
 }
 
 } // namespace velt::platform::wine

@@ -1,7 +1,10 @@
 // System checks against a Wine prefix: its system32 stands for the Windows system directory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/ChecksPlatform.h"
 
@@ -33,5 +36,13 @@ private:
     std::filesystem::path m_prefix;
     std::filesystem::path m_procRoot;
 };
+
+// The text of a prefix's user.reg with the game's own entry that makes Wine load `library`
+// ("d3d11") from the game's folder first: "*d3d11"="native,builtin" in the game's AppDefaults
+// key, the entry Wine reads before any other (DecideDllLoadOrder). Everything else stays as it
+// was; `unixTime` dates a key that has to be added. Wine rewrites user.reg while a program of
+// the prefix runs: the text is to be written back only while none does.
+std::string UserRegistryLoadingGamesLibrary(std::string_view userRegistry,
+                                            std::string_view library, std::int64_t unixTime);
 
 } // namespace velt::platform::wine

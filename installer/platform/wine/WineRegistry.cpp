@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <cstdio>
+#include <span>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -216,7 +219,120 @@ std::optional<ValueLine> ValueOfLine(std::string_view line)
     return value;
 }
 
+// Text in the form Wine writes it between `quote` characters: the quote and the backslash
+// escaped, anything outside printable ASCII as a \x escape of four hex digits, which the reader
+// takes whole whatever follows.
+std::string Escaped(std::wstring_view text, char quote)
+{
+    std::string escaped;
+    for (const wchar_t c : text)
+    {
+        if (c == L'\\' || c == static_cast<wchar_t>(quote))
+        {
+            escaped += '\\';
+            escaped += static_cast<char>(c);
+        }
+        else if (c >= 0x20 && c < 0x7f)
+            escaped += static_cast<char>(c);
+        else
+        {
+            // UTF-16 units, as Wine stores the text: a pair for a character past the first plane.
+            const auto codePoint = static_cast<std::uint32_t>(c);
+            const std::uint32_t units[2] = {0xD800 + ((codePoint - 0x10000) >> 10),
+                                            0xDC00 + ((codePoint - 0x10000) & 0x3FF)};
+            for (const std::uint32_t unit : codePoint > 0xFFFF ? std::span(units)
+                                                                 : std::span(&codePoint, 1))
+            {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%04x", static_cast<unsigned>(unit));
+                escaped += hex;
+            }
+        }
+    }
+    return escaped;
+}
+
+struct TextLine
+{
+    std::size_t begin;
+    // Before the line break.
+    std::size_t end;
+    // After the line break.
+    std::size_t next;
+};
+
+std::vector<TextLine> LinesOf(std::string_view text)
+{
+    std::vector<TextLine> lines;
+    std::size_t begin = 0;
+    while (begin < text.size())
+    {
+        const std::size_t feed = text.find('\n', begin);
+        const std::size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
+        std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+        if (end > begin && text[end - 1] == '\r')
+            --end;
+        lines.push_back({begin, end, next});
+        begin = next;
+    }
+    return lines;
+}
+
 } // namespace
+
+std::string SetRegistryString(std::string_view text, std::wstring_view keyPath,
+                              std::wstring_view valueName, std::wstring_view value,
+                              std::int64_t unixTime)
+{
+    const std::string entry = "\"" + Escaped(valueName, '"') + "\"=\"" + Escaped(value, '"') + "\"";
+    std::string edited(text);
+    // Where the entry goes when the key has none: right after the first line of the key and
+    // the options ("#time=...") that follow it. Never after a value, whose last line may end in
+    // a backslash that joins the next line to it.
+    std::optional<std::size_t> insertAt;
+    bool inWantedKey = false;
+    bool inFirstBlock = false;
+    for (const TextLine& line : LinesOf(text))
+    {
+        const std::string_view content = text.substr(line.begin, line.end - line.begin);
+        if (content.starts_with('['))
+        {
+            const std::optional<std::wstring> key = KeyOfLine(content);
+            inWantedKey = key && SameIgnoringCase(*key, keyPath);
+            inFirstBlock = inWantedKey && !insertAt;
+            if (inFirstBlock)
+                insertAt = line.end;
+            continue;
+        }
+        if (!inWantedKey)
+            continue;
+        const std::optional<ValueLine> found = ValueOfLine(content);
+        if (found && content.starts_with('"') && SameIgnoringCase(found->name, valueName))
+        {
+            edited.replace(line.begin, line.end - line.begin, entry);
+            return edited;
+        }
+        if (inFirstBlock && content.starts_with('#'))
+            insertAt = line.end;
+        else
+            inFirstBlock = false;
+    }
+    if (insertAt)
+    {
+        const bool crlf = *insertAt < text.size() && text[*insertAt] == '\r';
+        edited.insert(*insertAt, (crlf ? "\r\n" : "\n") + entry);
+        return edited;
+    }
+    // Wine loads no file without its first line, and overwrites it.
+    if (edited.empty())
+        edited = "WINE REGISTRY Version 2\n";
+    if (!edited.ends_with('\n'))
+        edited += '\n';
+    if (!edited.ends_with("\n\n"))
+        edited += '\n';
+    edited += "[" + Escaped(keyPath, ']') + "] " + std::to_string(unixTime) + "\n" + entry + "\n";
+    return edited;
+}
 
 std::optional<std::wstring> ReadRegistryString(const fs::path& registryFile,
                                                std::wstring_view keyPath,

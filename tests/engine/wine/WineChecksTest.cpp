@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,41 +163,117 @@ TEST_F(WineChecksTest, A32BitRequisiteLibraryFailsWithTheBadFormatCode)
     EXPECT_EQ(lines[6], ErrorLine("Requsite library found, but loading it failed"));
 }
 
-TEST_F(WineChecksTest, D3D11LoadOrderComesFromThePrefixsUserRegistryTheGamesOwnKeyFirst)
+// The table holds what Wine 8 was seen to load, row by row, under scripts/test-windows.
+TEST_F(WineChecksTest, D3D11LoadOrderIsReadAsWineReadsIt)
+{
+    const std::string header =
+        "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
+    // The entries of one key as user.reg holds them, beside another library's.
+    const auto key = [](const std::string& name, const std::string& entries) {
+        std::string text = "[" + name + "] 1797226123\n\"d3dcompiler_47\"=\"native\"\n";
+        std::istringstream list(entries);
+        std::string entry;
+        while (std::getline(list, entry, ';'))
+        {
+            const std::size_t equals = entry.find('=');
+            text += "\"" + entry.substr(0, equals) + "\"=\"" + entry.substr(equals + 1) + "\"\n";
+        }
+        return text + "\n";
+    };
+    const std::map<std::string, velt::platform::LoadedLibrary> outcomes{
+        {"velt", velt::platform::LoadedLibrary::TheGames},
+        {"wine", velt::platform::LoadedLibrary::Wines},
+        {"none", velt::platform::LoadedLibrary::None}};
+
+    std::ifstream table(VELT_D3D11_LOAD_ORDER_TABLE);
+    ASSERT_TRUE(table.is_open()) << VELT_D3D11_LOAD_ORDER_TABLE;
+    // The tool's own environment is not the game's.
+    setenv("WINEDLLOVERRIDES", "d3d11=b", 1);
+    int rows = 0;
+    for (std::string line; std::getline(table, line);)
+    {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '|');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        SCOPED_TRACE(line);
+        ++rows;
+        tree.Write("prefix/user.reg",
+                   header + key("Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides", fields[1]) +
+                       key("Software\\\\Wine\\\\DllOverrides", fields[2]));
+        const std::optional<velt::platform::DllLoadOrder> order = checks.WineDllLoadOrder("d3d11");
+        ASSERT_TRUE(order.has_value());
+        EXPECT_FALSE(order->steamProtonPrefix);
+        EXPECT_EQ(velt::platform::LibraryWineLoads(*order), outcomes.at(fields[0]))
+            << "decided by \"" << order->name << "\"=\"" << order->value << "\" under "
+            << order->key;
+    }
+    unsetenv("WINEDLLOVERRIDES");
+    EXPECT_GE(rows, 15);
+}
+
+TEST_F(WineChecksTest, D3D11LoadOrderNamesTheEntryThatDecidedAndAProtonPrefix)
+{
+    using Order = velt::platform::DllLoadOrder;
+    fs::remove(prefix / "user.reg");
+    const std::optional<Order> none = checks.WineDllLoadOrder("d3d11");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->key.empty());
+    EXPECT_FALSE(none->steamProtonPrefix);
+
+    const fs::path proton = tree / "steam/steamapps/compatdata/1222670/pfx";
+    tree.Write("steam/steamapps/compatdata/1222670/pfx/user.reg",
+               "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1\n"
+               "\"d3d11\"=\"native\"\n\n[Software\\\\Wine\\\\DllOverrides] 1\n\"*D3D11\"=\"builtin\"\n\n");
+    const std::optional<Order> order = WineChecks(proton).WineDllLoadOrder("d3d11");
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->key, "Software\\Wine\\DllOverrides");
+    EXPECT_EQ(order->name, "*d3d11");
+    EXPECT_EQ(order->value, "builtin");
+    EXPECT_TRUE(order->steamProtonPrefix);
+    // Only a prefix folder of Steam's own.
+    EXPECT_FALSE(velt::platform::IsSteamProtonPrefix("/home/p/steamapps/compatdata/latest/pfx"));
+    EXPECT_FALSE(velt::platform::IsSteamProtonPrefix("/home/p/steamapps/compatdata/1222670"));
+    EXPECT_TRUE(velt::platform::IsSteamProtonPrefix("\\??\\Z:\\home\\p\\SteamApps\\compatdata\\12\\pfx\\"));
+}
+
+// The entry the fix can write: afterwards Wine loads the game's own library, whatever else
+// user.reg says, and every other line is as it was.
+TEST_F(WineChecksTest, GamesOwnEntryMakesWineLoadTheLibraryBesideTheGame)
 {
     const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
-    const std::string machineWide =
-        "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3dcompiler_47\"=\"native\"\n"
-        "\"*D3D11\"=\"builtin\"\n\n";
-    const std::string gamesOwn =
-        "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n"
-        "\"d3d11\"=\"native,builtin\"\n\n";
-    using Order = velt::platform::DllLoadOrder;
-    struct
+    const std::string machine = "[Software\\\\Wine\\\\DllOverrides] 1797226123\n#time=1d9a\n"
+                                "\"*d3d11\"=\"builtin\"\n\"d3dcompiler_47\"=\"native\"\n\n";
+    const std::string gameKey =
+        "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 1797226123\n#time=1d9a\n";
+    const std::string game = gameKey + "\"d3d11\"=\"builtin\"\n";
+    const std::string entry = "\"*d3d11\"=\"native,builtin\"";
+    const struct
     {
         const char* name;
-        std::optional<std::string> userRegistry;
-        Order expected;
+        std::string before;
+        std::string after;
     } cases[]{
-        {"no user.reg", std::nullopt, Order{}},
-        {"no entry", header, Order{}},
-        {"the machine's entry, by its starred name in any case", header + machineWide,
-         Order{"Software\\Wine\\DllOverrides", "builtin"}},
-        {"the game's own entry first", header + machineWide + gamesOwn,
-         Order{"Software\\Wine\\AppDefaults\\TS4_x64.exe\\DllOverrides", "native,builtin"}},
+        {"no file", "", "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 42\n" + entry + "\n"},
+        {"the machine's starred entry against it", header + machine,
+         header + machine + "[Software\\\\Wine\\\\AppDefaults\\\\TS4_x64.exe\\\\DllOverrides] 42\n" + entry + "\n"},
+        {"the game's key there", header + game + "\n" + machine,
+         header + gameKey + entry + "\n\"d3d11\"=\"builtin\"\n\n" + machine},
+        {"the game's starred entry replaced", header + game + "\"*D3D11\"=\"b\"\n\n" + machine,
+         header + game + entry + "\n\n" + machine},
     };
-    // The tool's own environment is not the game's.
-    setenv("WINEDLLOVERRIDES", "d3d11=n", 1);
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        fs::remove(prefix / "user.reg");
-        if (test.userRegistry)
-            tree.Write("prefix/user.reg", *test.userRegistry);
-        const std::optional<Order> order = checks.WineDllLoadOrder("d3d11");
+        const std::string after =
+            velt::platform::wine::UserRegistryLoadingGamesLibrary(test.before, "d3d11", 42);
+        EXPECT_EQ(after, test.after);
+        tree.Write("prefix/user.reg", after);
+        const std::optional<velt::platform::DllLoadOrder> order = checks.WineDllLoadOrder("d3d11");
         ASSERT_TRUE(order.has_value());
-        EXPECT_EQ(order->key, test.expected.key);
-        EXPECT_EQ(order->value, test.expected.value);
+        EXPECT_EQ(velt::platform::LibraryWineLoads(*order), velt::platform::LoadedLibrary::TheGames);
     }
-    unsetenv("WINEDLLOVERRIDES");
 }
