@@ -182,7 +182,7 @@ void FixSteps(velt::detail::RunSession& session, const fs::path& installDir,
         velt::detail::OptionsSettings settings;
         for (const OptionsEdit& edit : edits)
             settings.emplace_back(std::string(edit.key), std::string(edit.value));
-        velt::detail::StageOptionsEdit(folders, settings, log);
+        velt::detail::StageOptionsEdit(folders, settings, true, log);
     }
     velt::detail::StagedTree tree(folders, log);
     if (corvane)

@@ -7,6 +7,7 @@
 #include "files/Sha256.h"
 #include "files/ToolNames.h"
 #include "platform/DownloadMarkPlatform.h"
+#include "steps/OptionsEditor.h"
 #include "steps/OptionsValues.h"
 #include "steps/RecordedSteps.h"
 
@@ -138,32 +139,6 @@ void UnblockStaged(RunFolders& folders, InstallLog& log)
     log.Note("VELT DLL unblocked");
 }
 
-// The line of the text that the game reads for `key` ("key = value" at the start of a line)
-// with its whole value replaced; nothing when no line begins so.
-std::optional<std::string> WithOptionsValue(std::string_view content, std::string_view key,
-                                            std::string_view value)
-{
-    const std::string start = std::string(key) + " = ";
-    std::size_t line = 0;
-    while (line <= content.size())
-    {
-        std::size_t end = content.find_first_of("\r\n", line);
-        if (end == std::string_view::npos)
-            end = content.size();
-        if (content.substr(line, end - line).rfind(start, 0) == 0)
-        {
-            std::string edited(content.substr(0, line + start.size()));
-            edited += value;
-            edited += content.substr(end);
-            return edited;
-        }
-        if (end == content.size())
-            break;
-        line = end + 1;
-    }
-    return std::nullopt;
-}
-
 void RemoveFiles(platform::AnchoredFolder& folder, const fs::path& dir)
 {
     for (const platform::FolderEntry& child : folder.List(dir))
@@ -271,7 +246,7 @@ void StageInstallation(RunSession& session, const fs::path& installDir, InstallF
 
     log.Info("Modifying Sims 4 Options.ini file...");
     if ((flags & ModifyGameOptions) != 0)
-        StageOptionsEdit(folders, {{std::string(ForcedDx9Key), "0"}}, log);
+        StageOptionsEdit(folders, {{std::string(ForcedDx9Key), "0"}}, false, log);
 
     // The write-ahead rule: everything staged is on the disk before the first swap.
     tree.Flush();
@@ -335,7 +310,8 @@ bool RemovePackageNames(InstallLog& log)
     }
 }
 
-bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, InstallLog& log)
+bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, bool addMissing,
+                      InstallLog& log)
 {
     platform::AnchoredFolder& documents = folders.Require(Place::Documents);
     const fs::path shown = folders.PathOf(Place::Documents, OptionsName);
@@ -377,17 +353,17 @@ bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, Inst
                  "\"");
     documents.WriteNewFile(Staged(backup), content);
 
-    std::string edited = content;
+    std::vector<OptionsSetting> wanted;
     for (const auto& [key, value] : settings)
-    {
-        std::optional<std::string> next = WithOptionsValue(edited, key, value);
-        if (!next)
+        wanted.push_back({key, value});
+    const OptionsEdit edit = EditOptionsText(content, wanted);
+    for (const OptionsChange& change : edit.changes)
+        if (change.kind == OptionsChange::Kind::Added && !addMissing)
         {
             log.Warning("Unable to modify configuration file. Line not found.");
             return false;
         }
-        edited = std::move(*next);
-    }
+    const std::string& edited = edit.text;
     documents.WriteNewFile(WithSuffix(OptionsName, BaseSuffix), content);
     documents.WriteNewFile(Staged(OptionsName), edited);
     log.Info("Configuration modified sucessfully.");
@@ -397,17 +373,18 @@ bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, Inst
 std::string RestageOptions(const std::string& base, const std::string& edited,
                            const std::string& current)
 {
-    std::string restaged = current;
+    // The settings the staged edit made, made again on the current content.
+    std::vector<std::pair<std::string_view, std::string>> made;
     for (const std::string_view key : {ForcedDx9Key, ModsDisabledKey, ScriptModsEnabledKey})
     {
-        const std::optional<std::string> before = OptionsValue(base, key);
-        const std::optional<std::string> after = OptionsValue(edited, key);
-        if (!after || before == after)
-            continue;
-        if (std::optional<std::string> next = WithOptionsValue(restaged, key, *after))
-            restaged = std::move(*next);
+        std::optional<std::string> after = OptionsValue(edited, key);
+        if (after && OptionsValue(base, key) != after)
+            made.emplace_back(key, std::move(*after));
     }
-    return restaged;
+    std::vector<OptionsSetting> wanted;
+    for (const auto& [key, value] : made)
+        wanted.push_back({key, value});
+    return EditOptionsText(current, wanted).text;
 }
 
 } // namespace velt::detail

@@ -36,9 +36,11 @@ void AnnounceRemoval(platform::AnchoredFolder& folder, const std::filesystem::pa
                      const std::filesystem::path& shown, InstallLog& log);
 
 // Stages "Options.ini.velt-new" with the settings, its backup and the content the edit was
-// made from, with the lines of the edit. False when nothing is staged (a missing key or file,
-// a file that is no regular file).
-bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, InstallLog& log);
+// made from, with the lines of the edit. A key the file lacks is added with `addMissing`, else
+// nothing is edited. False when nothing is staged (a missing key or file, a file that is no
+// regular file).
+bool StageOptionsEdit(RunFolders& folders, const OptionsSettings& settings, bool addMissing,
+                      InstallLog& log);
 // Options.ini changed since its edit was staged: the same settings made again on the new
 // content.
 std::string RestageOptions(const std::string& base, const std::string& edited,

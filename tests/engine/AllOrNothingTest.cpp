@@ -55,12 +55,22 @@ enum class Procedure
 {
     Install,
     Uninstall,
+    // The fix of what the check finds: DirectX 9 switched on, Corvane.ini naming another folder.
+    Fix,
 };
 
-void PrintTo(Procedure procedure, std::ostream* out)
+const char* NameOf(Procedure procedure)
 {
-    *out << (procedure == Procedure::Install ? "Install" : "Uninstall");
+    switch (procedure)
+    {
+    case Procedure::Install: return "Install";
+    case Procedure::Uninstall: return "Uninstall";
+    case Procedure::Fix: return "Fix";
+    }
+    return "";
 }
+
+void PrintTo(Procedure procedure, std::ostream* out) { *out << NameOf(procedure); }
 
 // Sets up the game for one procedure: an installation goes over an earlier one; an
 // uninstallation removes one made by a run of the installer.
@@ -73,11 +83,23 @@ void Prepare(GameOnDisk& game, Procedure procedure)
     CollectedLines ignored;
     InstallLog log(ignored);
     ASSERT_EQ(game.Install(log), RunOutcome::Completed);
+    if (procedure == Procedure::Fix)
+    {
+        game.tree.Write(game.documentsDir / "Options.ini", "[options]\r\nforcedx9 = 1\r\n");
+        game.tree.Write(game.documentsDir / "VELT" / "Corvane.ini",
+                        "[general]\ninstallDirectory = \"C:\\\\Elsewhere\"");
+    }
 }
 
 RunOutcome RunProcedure(GameOnDisk& game, Procedure procedure, InstallLog& log)
 {
-    return procedure == Procedure::Install ? game.Install(log) : game.Uninstall(log);
+    switch (procedure)
+    {
+    case Procedure::Install: return game.Install(log);
+    case Procedure::Uninstall: return game.Uninstall(log);
+    case Procedure::Fix: return FixInstallation(game.installDir, game.documentsDir, 0, log).outcome;
+    }
+    return RunOutcome::Failed;
 }
 
 // What an undisturbed run does: its changes in order, and the folders afterwards.
@@ -215,7 +237,8 @@ TEST_P(AllOrNothingTest, RunThatTheProcessDidNotSurviveIsPutRightByTheSameComman
             EXPECT_EQ(RunProcedure(game, GetParam(), log), RunOutcome::Completed);
         }
         EXPECT_EQ(game.Everything(), reference.after);
-        EXPECT_EQ(collected.lines.back(), Completion());
+        if (GetParam() != Procedure::Fix)
+            EXPECT_EQ(collected.lines.back(), Completion());
     }
 #endif
 }
@@ -285,10 +308,10 @@ TEST(InterruptedInstallation, KeepsAnOptionsFileChangedSinceItsEditWasPrepared)
 }
 
 INSTANTIATE_TEST_SUITE_P(, AllOrNothingTest,
-                         ::testing::Values(Procedure::Install, Procedure::Uninstall),
+                         ::testing::Values(Procedure::Install, Procedure::Uninstall,
+                                           Procedure::Fix),
                          [](const ::testing::TestParamInfo<Procedure>& info) {
-                             return info.param == Procedure::Install ? std::string("Install")
-                                                                     : std::string("Uninstall");
+                             return std::string(NameOf(info.param));
                          });
 
 // The running game holds VELT's files open: a real run is refused before anything changes, a

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/DurableFiles.h"
+#include "support/ProcessRunLock.h"
 #include "support/FakePlatforms.h"
 #include "support/LogCapture.h"
 #include "support/PeImageBytes.h"
@@ -353,9 +353,11 @@ TEST_F(CheckInstallationTest, PackageLibraryIsComparedByteForByteWithTheInstalle
 TEST_F(CheckInstallationTest, RunAtWorkIsSaidFirst)
 {
     fs::remove(Library());
-    const auto held = velt::platform::TryLockRun(documentsDir / "VELT.velt-lock");
+    TempTree lockTree;
+    ProcessRunLock runLock(lockTree / "run.lock");
+    velt::platform::ScopedOverride<velt::platform::RunLockPlatform> lockOverride(runLock);
+    const auto held = runLock.TryLock();
     ASSERT_NE(held, nullptr);
-    // Not through Check(): Windows lets nobody read the lock file while it is held.
     const std::size_t problems = CheckInstallation(installDir, documentsDir, capture.Log());
     const std::vector<LogLine> warnings = Warnings(capture.Lines());
     ASSERT_EQ(warnings.size(), 3u) << testing::PrintToString(capture.Lines());
