@@ -210,25 +210,30 @@ FixResult FixInstallation(const fs::path& installDir, const fs::path& documentsD
 {
     log.Info("Fixing the VELT installation.");
     FixResult result;
-    velt::detail::RunSession session(installDir, documentsDir, flags,
-                                     velt::detail::FixProcedure);
-    try
     {
-        velt::detail::RefuseWhileGameRuns(flags, log);
-        const bool interrupted = session.Begin(log, velt::detail::RestageOptions).has_value();
-        FixSteps(session, installDir, documentsDir, flags, interrupted, log);
-    }
-    catch (const velt::detail::RunRefused& refusal)
-    {
-        log.Error("Fixing failed!: ", LogText(refusal.what()));
-        result.outcome = session.RecoveryChangedDisk() ? RunOutcome::Failed : RunOutcome::Refused;
-        return result;
-    }
-    catch (const std::exception& failure)
-    {
-        log.Error("Fixing failed!: ", LogText(failure.what()));
-        session.TakeBack(log);
-        result.outcome = RunOutcome::Failed;
+        // The run's lock is let go before the check that follows, which would take this very
+        // run for another one at work.
+        velt::detail::RunSession session(installDir, documentsDir, flags,
+                                         velt::detail::FixProcedure);
+        try
+        {
+            velt::detail::RefuseWhileGameRuns(flags, log);
+            const bool interrupted = session.Begin(log, velt::detail::RestageOptions).has_value();
+            FixSteps(session, installDir, documentsDir, flags, interrupted, log);
+        }
+        catch (const velt::detail::RunRefused& refusal)
+        {
+            log.Error("Fixing failed!: ", LogText(refusal.what()));
+            result.outcome =
+                session.RecoveryChangedDisk() ? RunOutcome::Failed : RunOutcome::Refused;
+            return result;
+        }
+        catch (const std::exception& failure)
+        {
+            log.Error("Fixing failed!: ", LogText(failure.what()));
+            session.TakeBack(log);
+            result.outcome = RunOutcome::Failed;
+        }
     }
     result.problemsLeft = CheckInstallation(installDir, documentsDir, log);
     return result;

@@ -169,12 +169,13 @@ TEST(HeadlessFix, FixesWhatItCanAndTheStatusTellsWhatIsLeft)
         ASSERT_EQ(install.status, 0) << install.out;
         const std::string options = ReadFileBytes(sandbox.OptionsFile()) + "modsdisabled = 1\r\n";
         WriteFileBytes(sandbox.OptionsFile(), options);
-        if (fix.wineToldToUseItsOwnD3D11)
-        {
-            std::string registry = ReadFileBytes(sandbox.Prefix() / "user.reg");
-            registry += "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3d11\"=\"builtin\"\n\n";
-            WriteFileBytes(sandbox.Prefix() / "user.reg", registry);
-        }
+        // A plain prefix loads Wine's own d3d11 unless told otherwise: told to load VELT's, or
+        // told to use its own.
+        std::string registry = ReadFileBytes(sandbox.Prefix() / "user.reg");
+        registry += fix.wineToldToUseItsOwnD3D11
+                        ? "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"d3d11\"=\"builtin\"\n\n"
+                        : "[Software\\\\Wine\\\\DllOverrides] 1797226123\n\"*d3d11\"=\"native,builtin\"\n\n";
+        WriteFileBytes(sandbox.Prefix() / "user.reg", registry);
         const std::map<std::string, std::string> before = SnapshotTree(sandbox.Root());
 
         const ProgramRun run = RunInstaller(fix.arguments, sandbox.Setting());

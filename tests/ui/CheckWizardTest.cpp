@@ -169,7 +169,8 @@ TEST_F(CheckWizardRun, FixMendsWhatTheReportFoundAndTheNewReportShowsNoProblem)
     EXPECT_EQ(after.back(), InfoLine("VELT is installed and ready."));
     EXPECT_EQ(std::count_if(after.begin(), after.end(),
                             [](const LogLine& line) { return line.style == LogStyle::Warning; }),
-              0);
+              0)
+        << testing::PrintToString(after);
     EXPECT_FALSE(wizard->m_fixButton->IsShown());
 
     // Only the two keys changed, line ends kept; the file as it was is the backup.
