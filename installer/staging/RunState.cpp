@@ -38,17 +38,6 @@ bool Exists(platform::AnchoredFolder& folder, const fs::path& name)
     return folder.KindOf(name) != EntryKind::Missing;
 }
 
-// The first "<name>.N", N from 1, that names nothing.
-fs::path FreeNumberedName(platform::AnchoredFolder& folder, const fs::path& name)
-{
-    for (unsigned number = 1;; ++number)
-    {
-        fs::path candidate = WithSuffix(name, "." + std::to_string(number));
-        if (!Exists(folder, candidate))
-            return candidate;
-    }
-}
-
 // The procedure a marker names, when it is one of ours.
 std::string ProcedureIn(platform::AnchoredFolder& folder, const fs::path& marker)
 {
@@ -147,6 +136,16 @@ void ForEachOpenFolder(RunFolders& folders,
 }
 
 } // namespace
+
+fs::path FreeNumberedName(platform::AnchoredFolder& folder, const fs::path& name)
+{
+    for (unsigned number = 1;; ++number)
+    {
+        fs::path candidate = WithSuffix(name, "." + std::to_string(number));
+        if (!Exists(folder, candidate))
+            return candidate;
+    }
+}
 
 const std::array<Target, 5>& Targets()
 {

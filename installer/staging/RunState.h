@@ -89,6 +89,11 @@ bool CleanUp(RunFolders& folders, InstallLog& log);
 // Removes what staging made and puts back what it set aside.
 void RollBack(RunFolders& folders, InstallLog& log);
 
+// The first "<name>.N", N from 1, that names nothing in the folder: where an earlier backup or
+// kept file goes.
+std::filesystem::path FreeNumberedName(platform::AnchoredFolder& folder,
+                                       const std::filesystem::path& name);
+
 // True when two regular files hold the same bytes (or are the same file).
 bool SameFile(platform::AnchoredFolder& first, const std::filesystem::path& firstName,
               platform::AnchoredFolder& second, const std::filesystem::path& secondName);

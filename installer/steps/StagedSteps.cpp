@@ -29,17 +29,6 @@ constexpr std::size_t LibraryLimit = std::size_t{1} << 30;
 
 fs::path Staged(const fs::path& name) { return WithSuffix(name, NewSuffix); }
 
-// The first "<name>.N", N from 1, that names nothing.
-fs::path FreeNumberedName(platform::AnchoredFolder& folder, const fs::path& name)
-{
-    for (unsigned number = 1;; ++number)
-    {
-        fs::path candidate = WithSuffix(name, "." + std::to_string(number));
-        if (folder.KindOf(candidate) == EntryKind::Missing)
-            return candidate;
-    }
-}
-
 // The backup of `file` beside it in the staged folder, with the lines of a backup of `shown`:
 // a backup there already that differs is kept under a number of its own.
 void StageBackup(StagedTree& tree, platform::AnchoredFolder& folder, const fs::path& file,
