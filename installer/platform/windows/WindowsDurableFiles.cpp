@@ -98,47 +98,7 @@ std::uint64_t SizeOf(const Handle& handle, const fs::path& path)
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-class WindowsAppendOnlyFile : public AppendOnlyFile
-{
-public:
-    WindowsAppendOnlyFile(fs::path path, Handle handle)
-        : m_path(std::move(path)), m_handle(std::move(handle))
-    {
-    }
-
-    void Append(std::string_view bytes) override { WriteAll(m_handle, bytes, m_path); }
-    void Sync() override { SyncAll(m_handle, m_path); }
-
-private:
-    fs::path m_path;
-    Handle m_handle;
-};
-
-// Nobody else may open the file while it is held, and it goes when it is closed: also when
-// the process ends without closing it.
-class WindowsRunLock : public RunLock
-{
-public:
-    explicit WindowsRunLock(Handle handle) : m_handle(std::move(handle)) {}
-
-private:
-    Handle m_handle;
-};
-
 } // namespace
-
-std::unique_ptr<AppendOnlyFile> OpenAppendOnly(const fs::path& file, bool startAfresh)
-{
-    Handle handle = Open(file, GENERIC_WRITE, FILE_SHARE_READ,
-                         startAfresh ? OPEN_ALWAYS : OPEN_EXISTING);
-    // Cut only once it is known to be a regular file of its own, never through a link.
-    if (startAfresh && !SetEndOfFile(handle.Get()))
-        Fail("cannot write", file);
-    LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle.Get(), end, nullptr, FILE_END))
-        Fail("cannot write", file);
-    return std::make_unique<WindowsAppendOnlyFile>(file, std::move(handle));
-}
 
 void CopyFileWhole(const fs::path& from, const fs::path& to)
 {
@@ -167,40 +127,6 @@ void CopyFileWhole(const fs::path& from, const fs::path& to)
         SetFileAttributesW(windows::SystemPath(to).c_str(), attributes & (FILE_ATTRIBUTE_READONLY |
                                                      FILE_ATTRIBUTE_HIDDEN |
                                                      FILE_ATTRIBUTE_ARCHIVE));
-}
-
-std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
-{
-    Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(),
-                              GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                              nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT |
-                                  FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr));
-    if (!handle.Valid())
-    {
-        const DWORD error = GetLastError();
-        // Held: opened by another run without sharing, or on its way out.
-        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
-            return nullptr;
-        Fail("cannot lock", lockFile, error);
-    }
-    RequireRegular(handle, lockFile);
-    return std::make_unique<WindowsRunLock>(std::move(handle));
-}
-
-bool IsRunLockHeld(const fs::path& lockFile)
-{
-    // The holder opened the file without sharing: anyone else's open is refused while it lives.
-    // Read access: an open for attributes alone would pass whatever the holder shares.
-    const Handle handle(CreateFileW(windows::SystemPath(lockFile).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
-    if (handle.Valid())
-        return false;
-    const DWORD error = GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
 } // namespace velt::platform

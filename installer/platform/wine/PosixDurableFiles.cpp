@@ -94,42 +94,7 @@ void SyncAll(int fd, const fs::path& path)
         Fail("cannot flush to the disk", path);
 }
 
-class PosixAppendOnlyFile : public AppendOnlyFile
-{
-public:
-    PosixAppendOnlyFile(fs::path path, Descriptor fd) : m_path(std::move(path)), m_fd(std::move(fd)) {}
-
-    void Append(std::string_view bytes) override { WriteAll(m_fd.Get(), bytes, m_path); }
-    void Sync() override { SyncAll(m_fd.Get(), m_path); }
-
-private:
-    fs::path m_path;
-    Descriptor m_fd;
-};
-
-class PosixRunLock : public RunLock
-{
-public:
-    PosixRunLock(fs::path path, Descriptor fd) : m_path(std::move(path)), m_fd(std::move(fd)) {}
-    // Removed while still held, so no other process can take a lock on a file that is about
-    // to go.
-    ~PosixRunLock() override { ::unlink(m_path.c_str()); }
-
-private:
-    fs::path m_path;
-    Descriptor m_fd;
-};
-
 } // namespace
-
-std::unique_ptr<AppendOnlyFile> OpenAppendOnly(const fs::path& file, bool startAfresh)
-{
-    const int flags = O_WRONLY | O_APPEND | (startAfresh ? O_CREAT : 0);
-    Descriptor fd = OpenRegular(file, flags);
-    if (startAfresh && ::ftruncate(fd.Get(), 0) != 0)
-        Fail("cannot write", file);
-    return std::make_unique<PosixAppendOnlyFile>(file, std::move(fd));
-}
 
 void CopyFileWhole(const fs::path& from, const fs::path& to)
 {
@@ -163,43 +128,6 @@ void CopyFileWhole(const fs::path& from, const fs::path& to)
         Fail("the copy is not whole", to, EIO);
     ::fchmod(target.Get(), status.st_mode & 07777);
     target.Close(to);
-}
-
-std::unique_ptr<RunLock> TryLockRun(const fs::path& lockFile)
-{
-    // A process that held the file and let it go removes it; one that opened it just before
-    // must not lock a file that is no longer the one at the path. It tries again.
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        Descriptor fd = OpenRegular(lockFile, O_RDWR | O_CREAT, 0600);
-        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
-        {
-            if (errno == EWOULDBLOCK)
-                return nullptr;
-            Fail("cannot lock", lockFile);
-        }
-        struct stat held{};
-        struct stat named{};
-        if (::fstat(fd.Get(), &held) != 0)
-            Fail("cannot query", lockFile);
-        if (::lstat(lockFile.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            return std::make_unique<PosixRunLock>(lockFile, std::move(fd));
-    }
-    Fail("cannot lock", lockFile, EAGAIN);
-}
-
-bool IsRunLockHeld(const fs::path& lockFile)
-{
-    // A process that holds the lock keeps its file; without one, nobody holds it.
-    const Descriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0)
-        return false;
-    struct stat status{};
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    // A shared lock is refused only while an exclusive one is held; closing lets it go.
-    return ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 } // namespace velt::platform
