@@ -23,6 +23,9 @@ function(velt_make_delay_import_library name out_library)
         OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX MATCHALL "__imp_[A-Za-z0-9_@?$]+" imported "${symbols}")
     list(TRANSFORM imported REPLACE "^__imp_" "")
+    # Interface identifiers are data, which a delay-load thunk cannot stand for; mingw's import
+    # libraries list some as functions (oleacc's IID_IAccessible). They come from libuuid.
+    list(FILTER imported EXCLUDE REGEX "^(IID|LIBID|CLSID|GUID)_")
     list(REMOVE_DUPLICATES imported)
     list(SORT imported)
     if(NOT imported)

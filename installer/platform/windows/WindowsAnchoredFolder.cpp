@@ -9,7 +9,7 @@
 // folder's listing shows a link to a folder as a reparse point (a link to a file shows as the
 // file). So each entry opened is also looked up in its folder's listing, and a link found
 // there is refused where Windows would act on the link itself (a removal or a rename of the
-// link throws operation_not_supported rather than reach what it leads to).
+// link throws ERROR_NOT_SUPPORTED rather than reach what it leads to).
 // FileDispositionInformationEx is not in Wine 8: FileDispositionInformation is used where the
 // system refuses the former. FileRenameInformation and FileLinkInformation with a RootDirectory
 // work in both.
@@ -126,6 +126,19 @@ bool UnderWine()
     }();
     return wine;
 }
+
+// A link that Wine would only reach through: left in place. A tree removal goes on past it, so
+// that nothing but the link and the folders that hold it stays.
+class LinkLeftInPlace : public fs::filesystem_error
+{
+public:
+    explicit LinkLeftInPlace(const fs::path& link)
+        : fs::filesystem_error("under Wine a link cannot be removed or moved as itself without "
+                               "reaching what it leads to, so it is left for removal by hand",
+                               link, std::error_code(ERROR_NOT_SUPPORTED, std::system_category()))
+    {
+    }
+};
 
 class Handle
 {
@@ -699,8 +712,7 @@ private:
         if (UnderWine() &&
             KindOfOpened(place.parent->Get(), entry.Get(), place.leaf, place.full) == EntryKind::Link &&
             KindOfTag(TagOf(entry.Get(), place.full)) != EntryKind::Link)
-            Fail("cannot act on a link as itself on this system", place.full,
-                 std::make_error_code(std::errc::operation_not_supported));
+            throw LinkLeftInPlace(place.full);
     }
 
     static NTSTATUS SetName(HANDLE entry, FILE_INFORMATION_CLASS kind, const Place& place)
@@ -765,6 +777,7 @@ private:
             std::vector<std::wstring> children;
             ForEachListed(entry.Get(), full, nullptr,
                           [&](const std::wstring& child, EntryKind) { children.push_back(child); });
+            std::optional<LinkLeftInPlace> left;
             for (const std::wstring& child : children)
             {
                 Handle opened;
@@ -776,9 +789,19 @@ private:
                     continue;
                 if (status != Success)
                     FailStatus("cannot remove", full / child, status);
-                RemoveOpened(entry.Get(), child, std::move(opened), full / child, name / child,
-                             removed);
+                try
+                {
+                    RemoveOpened(entry.Get(), child, std::move(opened), full / child,
+                                 name / child, removed);
+                }
+                catch (const LinkLeftInPlace& link)
+                {
+                    if (!left)
+                        left = link;
+                }
             }
+            if (left)
+                throw *left;
         }
         Gate().BeforeChange(ChangeKind::Remove, full, {});
         Delete(entry, full);
