@@ -287,12 +287,39 @@ bool CleanUp(RunFolders& folders, InstallLog& log)
             if (Exists(*folder, name))
                 folder->RemoveTree(name);
         }
+        catch (const fs::filesystem_error& failure)
+        {
+            if (failure.code() != std::errc::operation_not_supported)
+            {
+                complete = false;
+                log.Warning("Unable to remove \"", LogPath(folders.PathOf(place, name)),
+                            "\": ", LogText(failure.what()),
+                            ". The next run of the installer tries again.");
+                return;
+            }
+            // What this system can never remove (a link under Wine) is moved out of the way
+            // and left to the player, so no later run stumbles over it.
+            try
+            {
+                const fs::path kept = FreeNumberedName(*folder, name);
+                folder->Rename(name, kept);
+                log.Warning("Unable to remove \"", LogPath(folders.PathOf(place, kept)),
+                            "\": ", LogText(failure.what()), ". Remove it by hand.");
+            }
+            catch (const std::exception& again)
+            {
+                complete = false;
+                log.Warning("Unable to remove \"", LogPath(folders.PathOf(place, name)),
+                            "\": ", LogText(again.what()),
+                            ". The next run of the installer tries again.");
+            }
+        }
         catch (const std::exception& failure)
         {
             complete = false;
             log.Warning("Unable to remove \"", LogPath(folders.PathOf(place, name)), "\": ",
                         LogText(failure.what()),
-                        ". The next run of the installer removes it.");
+                        ". The next run of the installer tries again.");
         }
     };
     for (const Target& target : Targets())

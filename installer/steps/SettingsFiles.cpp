@@ -16,6 +16,7 @@
 #include "steps/RecordedSteps.h"
 #include "files/ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
+#include "platform/TextLineEnd.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +102,8 @@ namespace velt::detail
 std::string CorvaneSettingsText(const fs::path& installDir, InstallLog& log)
 {
     std::ostringstream settings;
-    settings << "[general]\ninstallDirectory = " << std::quoted(CorvanePath(installDir, log));
+    settings << "[general]" << velt::platform::TextLineEnd
+             << "installDirectory = " << std::quoted(CorvanePath(installDir, log));
     return settings.str();
 }
 

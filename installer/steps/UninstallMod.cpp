@@ -79,7 +79,11 @@ void SetAside(velt::detail::RunFolders& folders, const UninstallTarget& target, 
     velt::platform::AnchoredFolder* folder = folders.Folder(target.place);
     const bool library = target.name == ProxyLibraryName;
     velt::detail::AnnounceRemoval(*folder, target.name, shown, log);
-    folder->Rename(target.name, velt::detail::WithSuffix(target.name, velt::detail::OldSuffix));
+    const fs::path old = velt::detail::WithSuffix(target.name, velt::detail::OldSuffix);
+    // Left by a run whose clean-up could not finish: it goes first.
+    if (folder->KindOf(old) != velt::detail::EntryKind::Missing)
+        folder->RemoveTree(old);
+    folder->Rename(target.name, old);
     const fs::path previous = velt::detail::WithSuffix(target.name, velt::detail::PreviousSuffix);
     if (library && folder->KindOf(previous) == velt::detail::EntryKind::File)
     {

@@ -633,7 +633,7 @@ TEST(NativeRunLock, AskingWhetherItIsHeldCreatesNothing)
 {
     TempTree tree;
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", tree.Root().string());
-    EXPECT_FALSE(velt::platform::RunLocks().IsHeld());
+    EXPECT_FALSE(velt::platform::NativeRunLockPlatform().IsHeld());
     EXPECT_TRUE(SnapshotTree(tree.Root()).empty());
 }
 
@@ -643,15 +643,15 @@ TEST(NativeRunLock, ALockFileThatIsALinkOrAFolderIsRefused)
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", tree.Root().string());
     tree.Write("elsewhere/target", "keep");
     ASSERT_TRUE(MakeLink(tree / "elsewhere" / "target", tree / "velt-installer.lock", false));
-    EXPECT_THROW(velt::platform::RunLocks().TryLock(), fs::filesystem_error);
-    EXPECT_FALSE(velt::platform::RunLocks().IsHeld());
+    EXPECT_THROW(velt::platform::NativeRunLockPlatform().TryLock(), fs::filesystem_error);
+    EXPECT_FALSE(velt::platform::NativeRunLockPlatform().IsHeld());
     fs::remove(tree / "velt-installer.lock");
     ASSERT_TRUE(MakeLink(tree / "elsewhere" / "missing", tree / "velt-installer.lock", false));
-    EXPECT_THROW(velt::platform::RunLocks().TryLock(), fs::filesystem_error);
+    EXPECT_THROW(velt::platform::NativeRunLockPlatform().TryLock(), fs::filesystem_error);
     EXPECT_FALSE(fs::exists(tree / "elsewhere" / "missing"));
     fs::remove(tree / "velt-installer.lock");
     tree.MakeDir("velt-installer.lock");
-    EXPECT_THROW(velt::platform::RunLocks().TryLock(), fs::filesystem_error);
+    EXPECT_THROW(velt::platform::NativeRunLockPlatform().TryLock(), fs::filesystem_error);
     EXPECT_EQ(ReadFileBytes(tree / "elsewhere" / "target"), "keep");
 }
 #endif

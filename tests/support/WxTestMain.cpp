@@ -4,6 +4,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "support/ProcessRunLock.h"
+#include "support/TempTree.h"
+
 namespace
 {
 class TestApp : public wxApp
@@ -18,6 +21,11 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Test programs side by side never meet on the machine's own run lock: each has one of its
+    // own, which the tests of the lock itself pass by.
+    TempTree lockTree;
+    ProcessRunLock runLock(lockTree / "run.lock");
+    velt::platform::ScopedOverride<velt::platform::RunLockPlatform> lockOverride(runLock);
     if (!wxEntryStart(argc, argv))
         return 2;
     if (!wxTheApp->CallOnInit())

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/FakePlatforms.h"
+#include "support/ProcessRunLock.h"
 #include "support/ScopedCurrentDir.h"
 #include "support/TempTree.h"
 
@@ -42,4 +43,8 @@ private:
     std::filesystem::path m_installDir;
     std::filesystem::path m_documentsDir;
     std::filesystem::path m_packageDir;
+    // The machine's run lock, of the test's own: tests side by side never meet on the real one.
+    TempTree m_lockTree;
+    ProcessRunLock m_runLock{m_lockTree / "run.lock"};
+    velt::platform::ScopedOverride<velt::platform::RunLockPlatform> m_runLockOverride{m_runLock};
 };
