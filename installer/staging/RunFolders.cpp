@@ -33,6 +33,9 @@ void RunFolders::Open(bool create)
     {
         const fs::path& path = m_paths[Index(place)];
         const EntryKind kind = KindOf(path);
+        // The run's own folders are made by their path, as they are opened by it: they lie
+        // above every target, where the player's links are followed on purpose. Nothing below
+        // them is ever reached by a path again.
         if (kind == EntryKind::Missing && create)
             m_created[Index(place)] = fs::create_directories(path);
         else if (kind == EntryKind::Missing)

@@ -34,22 +34,21 @@ protected:
     RunOutcome Install()
     {
         game.PlacePackage();
-        CollectedLines collected;
-        RunOutcome outcome;
-        {
-            InstallLog log(collected);
-            outcome = game.Install(log);
-        }
-        lines = collected.Text();
-        return outcome;
+        return Run([this](InstallLog& log) { return game.Install(log); });
     }
     RunOutcome Uninstall()
+    {
+        return Run([this](InstallLog& log) { return game.Uninstall(log); });
+    }
+    // Runs a procedure, keeping its lines for the assertions.
+    template <typename Procedure>
+    RunOutcome Run(const Procedure& procedure)
     {
         CollectedLines collected;
         RunOutcome outcome;
         {
             InstallLog log(collected);
-            outcome = game.Uninstall(log);
+            outcome = procedure(log);
         }
         lines = collected.Text();
         return outcome;
