@@ -21,6 +21,7 @@
 
 #include "platform/AnchoredFolder.h"
 #include "platform/testing/ChangeGate.h"
+#include "platform/wine/PosixDescriptor.h"
 
 namespace fs = std::filesystem;
 
@@ -30,46 +31,9 @@ namespace velt::platform
 namespace
 {
 
-[[noreturn]] void Fail(const char* what, const fs::path& path, int error = errno)
-{
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-[[noreturn]] void Fail(const char* what, const fs::path& first, const fs::path& second,
-                       int error = errno)
-{
-    throw fs::filesystem_error(what, first, second,
-                               std::error_code(error, std::generic_category()));
-}
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other)
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+using posix::Descriptor;
+using posix::Fail;
+using posix::WriteAll;
 
 // A directory stream over its own duplicate of a descriptor, closed with it.
 class DirectoryStream
@@ -302,7 +266,7 @@ public:
         const Descriptor output = CreateNew(place, status.st_mode & 07777);
         try
         {
-            CopyContent(input.Get(), output.Get(), sourcePlace.full, place.full);
+            posix::CopyContent(input.Get(), output.Get(), sourcePlace.full, place.full);
             if (::fchmod(output.Get(), status.st_mode & 07777) != 0)
                 Fail("cannot set the permissions of", place.full);
             const struct timespec times[2] = {status.st_atim, status.st_mtim};
@@ -565,23 +529,6 @@ private:
             ::unlinkat(place.parent.Get(), place.leaf.c_str(), 0);
     }
 
-    static void WriteAll(int fd, std::string_view bytes, const fs::path& path)
-    {
-        while (!bytes.empty())
-        {
-            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                Fail("cannot write", path);
-            }
-            if (written == 0)
-                Fail("cannot write", path, ENOSPC);
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
     static void WriteAllOrRemove(const Place& place, const Descriptor& file, std::string_view bytes)
     {
         try
@@ -592,24 +539,6 @@ private:
         {
             RemoveIfStill(place, file);
             throw;
-        }
-    }
-
-    static void CopyContent(int input, int output, const fs::path& from, const fs::path& to)
-    {
-        char buffer[1 << 16];
-        for (;;)
-        {
-            const ssize_t got = ::read(input, buffer, sizeof buffer);
-            if (got < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                Fail("cannot read", from);
-            }
-            if (got == 0)
-                return;
-            WriteAll(output, std::string_view(buffer, static_cast<std::size_t>(got)), to);
         }
     }
 

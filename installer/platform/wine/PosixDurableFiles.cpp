@@ -1,8 +1,6 @@
-// Durable writes, copies and the run lock on POSIX: open(2) with O_NOFOLLOW and O_NONBLOCK so
-// that a link is refused and a pipe never waited on, write(2) until every byte is out, fsync(2),
-// and flock(2) on a lock file.
+// Whole copies on POSIX: open(2) with O_NOFOLLOW and O_NONBLOCK so that a link is refused and a
+// pipe never waited on, every byte copied, then fsync(2).
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "platform/DurableFiles.h"
+#include "platform/wine/PosixDescriptor.h"
 
 namespace fs = std::filesystem;
 
@@ -20,35 +19,8 @@ namespace velt::platform
 namespace
 {
 
-[[noreturn]] void Fail(const char* what, const fs::path& path, int error = errno)
-{
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now, reporting what close(2) says: a write may fail only there (NFS).
-    void Close(const fs::path& path)
-    {
-        const int fd = std::exchange(m_fd, -1);
-        if (fd >= 0 && ::close(fd) != 0)
-            Fail("cannot close", path);
-    }
-
-private:
-    int m_fd;
-};
+using posix::Descriptor;
+using posix::Fail;
 
 // Opens without following a link and without waiting on a pipe, then makes sure it is a
 // regular file before anything is written to it.
@@ -71,23 +43,6 @@ Descriptor OpenRegular(const fs::path& path, int flags, mode_t mode = 0644)
     return fd;
 }
 
-void WriteAll(int fd, std::string_view bytes, const fs::path& path)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            Fail("cannot write", path);
-        }
-        if (written == 0)
-            Fail("cannot write", path, ENOSPC);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 void SyncAll(int fd, const fs::path& path)
 {
     if (::fsync(fd) != 0)
@@ -104,22 +59,7 @@ void CopyFileWhole(const fs::path& from, const fs::path& to)
         Fail("cannot query", from);
     Descriptor target = OpenRegular(to, O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 07777);
 
-    char buffer[1 << 16];
-    off_t copied = 0;
-    for (;;)
-    {
-        const ssize_t read = ::read(source.Get(), buffer, sizeof buffer);
-        if (read < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            Fail("cannot read", from);
-        }
-        if (read == 0)
-            break;
-        WriteAll(target.Get(), std::string_view(buffer, static_cast<std::size_t>(read)), to);
-        copied += read;
-    }
+    const off_t copied = posix::CopyContent(source.Get(), target.Get(), from, to);
     SyncAll(target.Get(), to);
     struct stat written{};
     if (::fstat(target.Get(), &written) != 0)

@@ -1,5 +1,7 @@
 // Entry kinds on a POSIX file system, which reports a link as itself.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include "platform/FileSystemPlatform.h"
+#include "platform/wine/PosixDescriptor.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,36 @@ public:
     bool SameName(const fs::path& first, const fs::path& second) override
     {
         return first.native() == second.native();
+    }
+
+    // As std::filesystem::copy_file without options, but a signal that interrupts it does not
+    // end it: the library's sendfile(2) gives up on EINTR.
+    void CopyRegularFile(const fs::path& from, const fs::path& to) override
+    {
+        const posix::Descriptor input(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!input.Valid())
+            posix::Fail("cannot copy file", from, to);
+        struct stat status{};
+        if (::fstat(input.Get(), &status) != 0)
+            posix::Fail("cannot copy file", from, to);
+        if (!S_ISREG(status.st_mode))
+            posix::Fail("cannot copy file", from, to, EINVAL);
+        posix::Descriptor output(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
+                                                        O_CLOEXEC, status.st_mode & 07777));
+        if (!output.Valid())
+            posix::Fail("cannot copy file", from, to);
+        try
+        {
+            posix::CopyContent(input.Get(), output.Get(), from, to);
+            if (::fchmod(output.Get(), status.st_mode & 07777) != 0)
+                posix::Fail("cannot copy file", from, to);
+            output.Close(to);
+        }
+        catch (...)
+        {
+            ::unlink(to.c_str());
+            throw;
+        }
     }
 };
 
