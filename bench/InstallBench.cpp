@@ -26,6 +26,7 @@
 
 #include "BenchSupport.h"
 #include "InstallWizard.h"
+#include "LogView.h"
 #include "support/FakePlatforms.h"
 
 namespace fs = std::filesystem;
@@ -221,26 +222,38 @@ public:
     {
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
         m_timer.Start(10);
+        m_start = Clock::now();
         Tick();
     }
     ~PauseWatch() { m_timer.Stop(); }
     void Tick()
     {
         const Clock::time_point now = Clock::now();
-        if (m_last)
-            m_longest = std::max(m_longest, now - *m_last);
+        if (m_last && now - *m_last > m_longest)
+        {
+            m_longest = now - *m_last;
+            m_longestEnd = now;
+        }
         m_last = now;
     }
     double LongestMs() const { return std::chrono::duration<double, std::milli>(m_longest).count(); }
+    // When the longest pause ended, from the page shown on: at the run's end or amid it.
+    double LongestEndMs() const
+    {
+        return std::chrono::duration<double, std::milli>(m_longestEnd - m_start).count();
+    }
 
 private:
     wxTimer m_timer;
+    Clock::time_point m_start;
+    Clock::time_point m_longestEnd;
     std::optional<Clock::time_point> m_last;
     Clock::duration m_longest{};
 };
 
 Clock::duration Install(const fs::path& root, int files, Clock::duration& pageChange,
-                        InstallFlags flags = 0, double* longestPauseMs = nullptr)
+                        InstallFlags flags = 0, double* longestPauseMs = nullptr,
+                        double* longestPauseEndMs = nullptr, std::size_t* logBytes = nullptr)
 {
     GameMachine machine(root / "machine", files);
     const WorkingDir inPackage(machine.packageDir);
@@ -271,8 +284,14 @@ Clock::duration Install(const fs::path& root, int files, Clock::duration& pageCh
     {
         pauses->Tick();
         *longestPauseMs = pauses->LongestMs();
+        if (longestPauseEndMs != nullptr)
+            *longestPauseEndMs = pauses->LongestEndMs();
     }
 
+    if (logBytes != nullptr)
+        *logBytes = dynamic_cast<LogView&>(*wxWindow::FindWindowByName("htmlWindow", wizard))
+                        .Source()
+                        .size();
     if ((flags & Simulate) == 0 &&
         !fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
         throw std::runtime_error("the installation did not happen");
@@ -353,14 +372,19 @@ void BM_InstallPeakMemory(benchmark::State& state)
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     double longestPauseMs = 0;
+    double longestPauseEndMs = 0;
+    std::size_t logBytes = 0;
     Clock::duration pageChange{};
     for (auto _ : state)
     {
-        state.SetIterationTime(
-            Seconds(Install(scratch.Root(), files, pageChange, flags, &longestPauseMs)));
+        state.SetIterationTime(Seconds(Install(scratch.Root(), files, pageChange, flags,
+                                               &longestPauseMs, &longestPauseEndMs,
+                                               &logBytes)));
     }
-    // Of the wizard's thread during the run, once its page is shown.
+    // Of the wizard's thread during the run, once its page is shown, and when it ended.
     state.counters["longest_pause_ms"] = longestPauseMs;
+    state.counters["longest_pause_end_ms"] = longestPauseEndMs;
+    state.counters["log_mb"] = static_cast<double>(logBytes) / (1 << 20);
     state.counters["page_ms"] = Seconds(pageChange) * 1000;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

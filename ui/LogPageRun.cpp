@@ -25,6 +25,12 @@ namespace
 // How often the page takes in what the run wrote: often enough to look alive, seldom enough
 // that showing the lines costs the run nothing to speak of, however fast they come.
 constexpr int ShowIntervalMs = 100;
+// The next slice of lines that arrived together.
+constexpr int NextSliceMs = 1;
+// While the run writes many lines (a batch of FastRunLines or more), the page takes them in
+// more often, so that they wait in the relay's memory for less time.
+constexpr int FastRunIntervalMs = 10;
+constexpr std::size_t FastRunLines = 1024;
 
 // The gauge counts in int.
 int GaugeUnits(std::size_t units)
@@ -67,7 +73,7 @@ void LogPageRun::Start(Work work, std::function<void()> finished, LogDocument do
     m_controls.step.SetLabelText(wxString());
     m_controls.progress.SetRange(1);
     m_controls.progress.SetValue(0);
-    m_timer.Start(ShowIntervalMs);
+    m_timer.StartOnce(ShowIntervalMs);
 
     m_worker = std::thread([this, work = std::move(work), document] {
         std::exception_ptr failure;
@@ -90,54 +96,115 @@ void LogPageRun::Start(Work work, std::function<void()> finished, LogDocument do
 
 void LogPageRun::ShowProgress()
 {
-    LogBatch batch = m_relay.Take();
-    LogView& view = m_controls.view;
-    if (batch.opened)
-        view.OpenDocument();
-    // Room for the whole run's lines once its size is known; a batch that brings more than
-    // that is the room it needs.
-    if (batch.progress && batch.progress->total != 0 && !m_progressKnown &&
-        batch.progress->total <= LogReserveLimit / LogBytesPerProgressUnit)
-        view.ReserveForLines(
-            std::max(batch.progress->total * LogBytesPerProgressUnit, batch.fragments.size()));
-    const std::string_view fragments = batch.fragments;
-    std::size_t offset = 0;
-    for (const std::uint32_t length : batch.lengths)
+    const bool wholeBatchTaken = ShowSlice();
+    if (m_ending && wholeBatchTaken)
     {
-        view.AppendLine(fragments.substr(offset, length));
-        offset += length;
+        EndRun();
+        return;
     }
-    if (batch.closed)
+    if (!m_running)
+        return;
+    int interval = ShowIntervalMs;
+    if (m_batchInHand || m_ending)
+        interval = NextSliceMs;
+    else if (m_lastBatchLines >= FastRunLines)
+        interval = FastRunIntervalMs;
+    m_timer.StartOnce(interval);
+    if (!m_progressKnown)
+        m_controls.progress.Pulse();
+}
+
+bool LogPageRun::ShowSlice()
+{
+    LogView& view = m_controls.view;
+    bool taken = false;
+    if (!m_batchInHand)
+    {
+        m_batch = m_relay.Take();
+        m_nextLine = 0;
+        m_nextOffset = 0;
+        m_batchInHand = true;
+        taken = true;
+        if (m_batch.opened)
+            view.OpenDocument();
+        // Room for the whole run's lines once its size is known; a batch that brings more
+        // than that is the room it needs.
+        if (m_batch.progress && m_batch.progress->total != 0 && !m_progressKnown &&
+            m_batch.progress->total <= LogReserveLimit / LogBytesPerProgressUnit)
+            view.ReserveForLines(std::max(m_batch.progress->total * LogBytesPerProgressUnit,
+                                          m_batch.fragments.size()));
+    }
+
+    const std::string_view fragments = m_batch.fragments;
+    const std::size_t lineEnd =
+        std::min(m_batch.lengths.size(), m_nextLine + std::max<std::size_t>(m_sliceLimits.lines, 1));
+    const std::size_t byteEnd = m_nextOffset + m_sliceLimits.bytes;
+    const auto timeEnd = std::chrono::steady_clock::now() + m_sliceLimits.time;
+    // At least one line a slice, however long it is; the clock is read every so many lines.
+    constexpr std::size_t LinesBetweenClockReads = 256;
+    for (std::size_t count = 1; m_nextLine < lineEnd; ++count)
+    {
+        const std::uint32_t length = m_batch.lengths[m_nextLine++];
+        view.AppendLine(fragments.substr(m_nextOffset, length));
+        m_nextOffset += length;
+        if (m_nextOffset >= byteEnd ||
+            (count % LinesBetweenClockReads == 0 && std::chrono::steady_clock::now() >= timeEnd))
+            break;
+    }
+
+    if (m_nextLine < m_batch.lengths.size())
+    {
+        // Lines taken in are shown as often as a run's are, not after every slice: showing
+        // them lays out and paints the lines in sight.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastShown >= std::chrono::milliseconds(ShowIntervalMs))
+        {
+            view.ShowNewLines();
+            m_lastShown = now;
+        }
+        return false;
+    }
+    // The whole batch is shown: its end, its step and its progress with it.
+    if (m_batch.closed)
         view.CloseDocument();
     view.ShowNewLines();
-
-    if (batch.step)
+    m_lastShown = std::chrono::steady_clock::now();
+    if (m_batch.step)
     {
-        const std::string step = PlainTextOfHtml(*batch.step);
+        const std::string step = PlainTextOfHtml(*m_batch.step);
         m_controls.step.SetLabelText(wxString::FromUTF8(step.data(), step.size()));
     }
-
-
     wxGauge& progress = m_controls.progress;
-    if (batch.progress && batch.progress->total != 0)
+    if (m_batch.progress && m_batch.progress->total != 0)
     {
         m_progressKnown = true;
-        const int total = GaugeUnits(batch.progress->total);
+        const int total = GaugeUnits(m_batch.progress->total);
         if (progress.GetRange() != total)
             progress.SetRange(total);
-        progress.SetValue(std::min(GaugeUnits(batch.progress->done), total));
+        progress.SetValue(std::min(GaugeUnits(m_batch.progress->done), total));
     }
-    else if (m_running && !m_progressKnown)
-        progress.Pulse();
-    m_relay.Recycle(std::move(batch));
+    m_lastBatchLines = m_batch.lengths.size();
+    m_relay.Recycle(std::exchange(m_batch, LogBatch{}));
+    m_batchInHand = false;
+    return taken;
 }
 
 void LogPageRun::Finish(std::exception_ptr failure)
 {
-    m_worker.join();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_ending = true;
+    m_failure = failure;
     m_timer.Stop();
     ShowProgress();
+}
+
+void LogPageRun::EndRun()
+{
+    m_timer.Stop();
+    m_ending = false;
     m_running = false;
+    const std::exception_ptr failure = std::exchange(m_failure, nullptr);
 
     // The run is over, whichever way it ended.
     wxGauge& progress = m_controls.progress;

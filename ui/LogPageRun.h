@@ -3,6 +3,7 @@
 // buttons wait until the run is over. Afterwards the page offers the log for saving.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -59,11 +60,31 @@ public:
                LogDocument document = LogDocument::Kept);
     bool IsRunning() const { return m_running; }
 
-    // Shows what arrived from the run so far; called on a timer while it runs.
+    // Shows what arrived from the run so far, one slice at a time; called on a timer while it
+    // runs. A slice that leaves lines over asks for the next one at once, after the events
+    // that wait (a timer, not a queued call: the toolkit handles every queued call before it
+    // looks at anything else).
     void ShowProgress();
 
+    // How much one slice takes into the view: lines for about `time`, and never more than
+    // `lines` lines or `bytes` bytes of markup (but always one line). A run that writes lines
+    // faster than the page takes them in so holds the wizard up for no longer than a slice,
+    // whatever the lines' lengths or the machine's speed.
+    struct SliceLimits
+    {
+        std::chrono::milliseconds time{20};
+        std::size_t lines = 65536;
+        std::size_t bytes = 8 << 20;
+    };
+    void SetSliceLimits(SliceLimits limits) { m_sliceLimits = limits; }
+
 private:
+    // Shows the next slice of the batch in hand, taking a new batch from the relay when that
+    // one is done. True when the batch in hand is all shown and was taken in this call.
+    bool ShowSlice();
+    // The worker is done; the run ends once the page has shown the rest of the log.
     void Finish(std::exception_ptr failure);
+    void EndRun();
     void EnableWizard(bool enable);
     void OnCancel(wxWizardEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -73,6 +94,17 @@ private:
     LogPageControls m_controls;
     std::string m_logFileName;
     LogRelay m_relay;
+    // The batch being shown, and the first of its lines not shown yet with its offset.
+    LogBatch m_batch;
+    std::size_t m_nextLine = 0;
+    std::size_t m_nextOffset = 0;
+    bool m_batchInHand = false;
+    std::size_t m_lastBatchLines = 0;
+    std::chrono::steady_clock::time_point m_lastShown;
+    SliceLimits m_sliceLimits;
+    // Set once the worker is done: what comes from the relay then is the rest of the log.
+    bool m_ending = false;
+    std::exception_ptr m_failure;
     wxTimer m_timer;
     bool m_running = false;
     // Whether this run told how much work it has; until it does, the bar only shows activity.

@@ -321,3 +321,57 @@ TEST_F(LogPageRunTest, ARunWithoutATotalShowsActivityAndEndsFull)
     EXPECT_EQ(step->GetLabelText().utf8_string(), "One step.");
     EXPECT_EQ(view->GetItemCount(), 1u);
 }
+
+// Lines that arrive faster than the page takes them in are taken in a slice at a time, with
+// the wizard's events handled between slices, and every line arrives in its order.
+TEST_F(LogPageRunTest, TakesLinesInSlicesOfAtMostItsLimitsAndLosesNone)
+{
+    struct Case
+    {
+        std::size_t lineLength;
+        std::size_t lineLimit;
+        std::size_t byteLimit;
+        // Lines in each slice until the last.
+        std::size_t perSlice;
+    };
+    const Case cases[] = {
+        {10, 100, 1 << 20, 100},   // the line limit
+        {1000, 1000, 2500, 3},     // the byte limit: the line that reaches it is the last
+        {10000, 1000, 2500, 1},    // a line longer than the byte limit still goes in whole
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lineLength);
+        run->SetSliceLimits({std::chrono::hours(1), c.lineLimit, c.byteLimit});
+        const std::size_t before = view->LineCount();
+        const std::size_t lines = 3 * c.perSlice + 1;
+        std::promise<void> written;
+        std::promise<void> goOn;
+        std::shared_future<void> mayGoOn = goOn.get_future().share();
+        std::vector<std::string> texts;
+        for (std::size_t line = 0; line < lines; ++line)
+            texts.push_back(std::to_string(line) + std::string(c.lineLength, 'x'));
+        run->Start([&, texts, mayGoOn](InstallLog& log) {
+            for (const std::string& text : texts)
+                log.Info(text);
+            written.set_value();
+            mayGoOn.wait();
+        });
+        // Everything is in the relay before the page first looks: it arrives as one batch.
+        written.get_future().wait();
+        for (std::size_t slice = 1; slice <= 3; ++slice)
+        {
+            DispatchUntil([&] { return view->LineCount() > before + (slice - 1) * c.perSlice; });
+            EXPECT_EQ(view->LineCount(), before + slice * c.perSlice) << "slice " << slice;
+        }
+        goOn.set_value();
+        WaitForRunEnd(*wizard);
+        EXPECT_EQ(view->LineCount(), before + lines);
+        expected.insert(expected.end(), texts.begin(), texts.end());
+    }
+    std::vector<std::string> shown;
+    for (const LogLine& line : ParseLogSource(view->Source()))
+        shown.push_back(line.text);
+    EXPECT_EQ(shown, expected);
+}
