@@ -93,7 +93,8 @@ void StagedTree::StageChildren(platform::AnchoredFolder& package, const fs::path
                           childExisted);
             continue;
         }
-        if (into.KindOf(staged / name) != EntryKind::Missing)
+        // A folder this run made holds nothing it did not put there.
+        if (existed && into.KindOf(staged / name) != EntryKind::Missing)
         {
             m_log.Warning("Replacing file \"", LogPath(shown / name), "\"...");
             into.RemoveTree(staged / name);

@@ -1,5 +1,6 @@
 #include "steps/OptionsValues.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -82,15 +83,27 @@ OptionsText ReadSettingsText(const fs::path& file)
         return text;
     }
     // Up to one byte past the limit, so that a file that grew since its size was asked for is
-    // still refused.
-    std::string content(static_cast<std::size_t>(OptionsFileSizeLimit) + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad() || (!in.eof() && in.fail()))
+    // still refused; the buffer starts at the size it had, as a settings file is small and
+    // the whole limit would be a megabyte cleared for every read.
+    constexpr std::size_t most = static_cast<std::size_t>(OptionsFileSizeLimit) + 1;
+    std::string content;
+    std::size_t filled = 0;
+    std::size_t room = std::min(static_cast<std::size_t>(size) + 1, most);
+    for (;;)
     {
-        text.reason = "it could not be read";
-        return text;
+        content.resize(room);
+        in.read(content.data() + filled, static_cast<std::streamsize>(room - filled));
+        filled += static_cast<std::size_t>(in.gcount());
+        if (in.bad() || (!in.eof() && in.fail()))
+        {
+            text.reason = "it could not be read";
+            return text;
+        }
+        if (filled < room || room == most)
+            break;
+        room = std::min(room * 2, most);
     }
-    content.resize(static_cast<std::size_t>(in.gcount()));
+    content.resize(filled);
     if (content.size() > OptionsFileSizeLimit)
     {
         text.reason = "it is far larger than a settings file";

@@ -251,6 +251,47 @@ TEST_F(AnchoredTree, RenameNeverReplaces)
     EXPECT_EQ(SnapshotTree(tree / "outside"), OutsideContent);
 }
 
+// A name reaches the folder that bears it now: after a folder below was renamed or removed,
+// through this anchored folder or another one, the next change goes to the new folder of that
+// name, never to the one a handle was kept of.
+TEST_F(AnchoredTree, ANameReachesTheFolderThatBearsItAfterFoldersWereRenamedOrRemoved)
+{
+    const std::unique_ptr<AnchoredFolder> sub = folder->OpenFolder("sub");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"renamed through the same folder",
+         [&] {
+             sub->Rename("inner", "renamed");
+             sub->CreateFolder("inner");
+         }},
+        {"renamed through its parent", [&] {
+             folder->Rename("sub/inner", "sub/moved");
+             folder->CreateFolder("sub/inner");
+         }},
+        {"removed through its parent", [&] {
+             folder->RemoveTree("sub/inner", {});
+             folder->CreateFolder("sub/inner");
+         }},
+    };
+    ASSERT_TRUE(sub->CreateFolder("inner"));
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        sub->WriteNewFile("inner/before.txt", "before");
+        step.change();
+        sub->WriteNewFile("inner/after.txt", "after");
+        EXPECT_EQ(ReadFileBytes(Anchored("sub/inner/after.txt")), "after");
+        EXPECT_FALSE(fs::exists(Anchored("sub/inner/before.txt")));
+        fs::remove(Anchored("sub/inner/after.txt"));
+    }
+    EXPECT_EQ(ReadFileBytes(Anchored("sub/renamed/before.txt")), "before");
+    EXPECT_EQ(ReadFileBytes(Anchored("sub/moved/before.txt")), "before");
+}
+
 TEST_F(AnchoredTree, ChangesPassTheGateWithTheirFullPathsAndARefusalStopsThem)
 {
     FaultGate gate;
@@ -398,6 +439,12 @@ TEST_F(AnchoredTree, AcrossVolumesAHardLinkIsRefusedWithNothingChanged)
         EXPECT_EQ(error.code(), std::errc::cross_device_link);
     }
     EXPECT_EQ(ReadFileBytes(Anchored("sub/file.txt")), "file");
+
+    // A volume mounted below the folder itself.
+    TmpfsMount below(Anchored("mounted"), 1 << 20);
+    ASSERT_TRUE(below.Mounted());
+    EXPECT_FALSE(folder->LinkFileFrom(*folder, "sub/file.txt", "mounted/file.txt"));
+    EXPECT_EQ(folder->KindOf("mounted/file.txt"), EntryKind::Missing);
 }
 
 // The machine's run lock, native and the tests' own, between this process and another.

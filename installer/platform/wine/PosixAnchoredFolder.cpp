@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <cerrno>
@@ -157,12 +158,21 @@ int OpenFolderBelow(int dir, const std::vector<std::string>& parts, std::size_t 
 
 class PosixAnchoredFolder;
 
-// An entry's folder, opened, and the entry's own name in it.
+// Counts the renames and folder removals made through any anchored folder of this process:
+// a folder's handle kept from before one of them may no longer stand for the same name.
+std::atomic<std::uint64_t> g_folderNamesChanged{0};
+
+void FolderNamesChanged() { g_folderNamesChanged.fetch_add(1, std::memory_order_relaxed); }
+
+// An entry's folder, opened, and the entry's own name in it. The folder's handle is shared with
+// the anchored folder's memory of the last folder it opened, which may move on meanwhile.
 struct Place
 {
-    Descriptor parent;
+    std::shared_ptr<const Descriptor> folder;
     std::string leaf;
     fs::path full;
+
+    int Parent() const { return folder->Get(); }
 };
 
 class PosixAnchoredFolder : public AnchoredFolder
@@ -290,16 +300,15 @@ public:
             Fail("cannot link", sourcePlace.full, place.full, ENOENT);
         if (!S_ISREG(status.st_mode))
             Fail("is not a regular file", sourcePlace.full, EINVAL);
-        struct stat targetFolder{};
-        if (::fstat(place.parent.Get(), &targetFolder) != 0)
-            Fail("cannot query", place.full.parent_path());
-        if (targetFolder.st_dev != status.st_dev)
+        // Another volume than this folder's: a copy, with nothing tried. A volume mounted
+        // below this folder is told by the link's EXDEV.
+        if (Device() != status.st_dev)
             return false;
 
         Gate().BeforeChange(ChangeKind::Copy, sourcePlace.full, place.full);
         // No AT_SYMLINK_FOLLOW: were the source swapped for a link meanwhile, the new name
         // would be a second name of that link, never of what it leads to.
-        if (::linkat(sourcePlace.parent.Get(), sourcePlace.leaf.c_str(), place.parent.Get(),
+        if (::linkat(sourcePlace.Parent(), sourcePlace.leaf.c_str(), place.Parent(),
                      place.leaf.c_str(), 0) == 0)
             return true;
         // EXDEV: two mounts of one file system; EPERM, EOPNOTSUPP: no hard links there.
@@ -322,7 +331,7 @@ public:
                          '\0');
         for (;;)
         {
-            const ssize_t length = ::readlinkat(sourcePlace.parent.Get(), sourcePlace.leaf.c_str(),
+            const ssize_t length = ::readlinkat(sourcePlace.Parent(), sourcePlace.leaf.c_str(),
                                                 text.data(), text.size());
             if (length < 0)
                 Fail("cannot read the link", sourcePlace.full);
@@ -335,7 +344,7 @@ public:
         }
 
         Gate().BeforeChange(ChangeKind::Copy, sourcePlace.full, place.full);
-        if (::symlinkat(text.c_str(), place.parent.Get(), place.leaf.c_str()) == 0)
+        if (::symlinkat(text.c_str(), place.Parent(), place.leaf.c_str()) == 0)
             return true;
         if (errno == EPERM || errno == EOPNOTSUPP)
             return false;
@@ -349,7 +358,7 @@ public:
         if (Stat(place, status))
             return false;
         Gate().BeforeChange(ChangeKind::CreateFolder, place.full, {});
-        if (::mkdirat(place.parent.Get(), place.leaf.c_str(), 0777) == 0)
+        if (::mkdirat(place.Parent(), place.leaf.c_str(), 0777) == 0)
             return true;
         if (errno == EEXIST)
             return false;
@@ -363,7 +372,9 @@ public:
         const Place source = Must(from);
         const Place place = Posix(target, to).Must(to);
         Gate().BeforeChange(ChangeKind::Rename, source.full, place.full);
-        if (::renameat2(source.parent.Get(), source.leaf.c_str(), place.parent.Get(),
+        // Counted before the change: a rename that fails halfway leaves nothing to trust.
+        FolderNamesChanged();
+        if (::renameat2(source.Parent(), source.leaf.c_str(), place.Parent(),
                         place.leaf.c_str(), RENAME_NOREPLACE) == 0)
             return;
         // A file system without RENAME_NOREPLACE (some network and FUSE ones) says EINVAL;
@@ -374,7 +385,7 @@ public:
         struct stat status{};
         if (Stat(place, status))
             Fail("cannot rename", source.full, place.full, EEXIST);
-        if (::renameat(source.parent.Get(), source.leaf.c_str(), place.parent.Get(),
+        if (::renameat(source.Parent(), source.leaf.c_str(), place.Parent(),
                        place.leaf.c_str()) != 0)
             Fail("cannot rename", source.full, place.full);
     }
@@ -386,7 +397,9 @@ public:
         if (!Stat(place, status))
             return false;
         Gate().BeforeChange(ChangeKind::Remove, place.full, {});
-        if (::unlinkat(place.parent.Get(), place.leaf.c_str(),
+        if (S_ISDIR(status.st_mode))
+            FolderNamesChanged();
+        if (::unlinkat(place.Parent(), place.leaf.c_str(),
                        S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) == 0)
             return true;
         if (errno == ENOENT)
@@ -401,7 +414,8 @@ public:
         struct stat status{};
         if (!Stat(place, status))
             return false;
-        RemoveChild(place.parent.Get(), place.leaf, S_ISDIR(status.st_mode), m_path / name, name,
+        FolderNamesChanged();
+        RemoveChild(place.Parent(), place.leaf, S_ISDIR(status.st_mode), m_path / name, name,
                     removed);
         return true;
     }
@@ -439,8 +453,24 @@ private:
         Place place;
         place.full = m_path / name;
         place.leaf = parts.back();
-        place.parent = Descriptor(OpenFolderBelow(m_fd.Get(), parts, parts.size() - 1, O_PATH));
-        if (!place.parent.Valid())
+        if (parts.size() == 1)
+        {
+            // The anchored folder's own handle, which it outlives.
+            place.folder = std::shared_ptr<const Descriptor>(std::shared_ptr<void>(), &m_fd);
+            return place;
+        }
+        std::string parent = parts.front();
+        for (std::size_t at = 1; at + 1 < parts.size(); ++at)
+            parent.append("/").append(parts[at]);
+        const std::uint64_t changes = g_folderNamesChanged.load(std::memory_order_relaxed);
+        if (m_lastFolder && m_lastFolderName == parent && m_lastFolderChanges == changes)
+        {
+            place.folder = m_lastFolder;
+            return place;
+        }
+        auto folder = std::make_shared<const Descriptor>(
+            OpenFolderBelow(m_fd.Get(), parts, parts.size() - 1, O_PATH));
+        if (!folder->Valid())
         {
             if (errno == ELOOP)
                 Fail("a link is on the way to", place.full, ELOOP);
@@ -448,6 +478,12 @@ private:
                 return std::nullopt;
             Fail("cannot open the folder of", place.full);
         }
+        // Changes go in runs through one folder (a folder's files staged, then removed): its
+        // handle serves the next change there, until a name of a folder may have changed.
+        m_lastFolder = folder;
+        m_lastFolderName = std::move(parent);
+        m_lastFolderChanges = changes;
+        place.folder = std::move(folder);
         return place;
     }
 
@@ -472,7 +508,7 @@ private:
 
     static bool Stat(const Place& place, struct stat& status)
     {
-        if (::fstatat(place.parent.Get(), place.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(place.Parent(), place.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
             return true;
         if (errno == ENOENT)
             return false;
@@ -493,7 +529,7 @@ private:
     // Opens a regular file, never a link and never waiting on a pipe or a device.
     static Descriptor OpenRegular(const Place& place, int flags)
     {
-        Descriptor file(::openat(place.parent.Get(), place.leaf.c_str(),
+        Descriptor file(::openat(place.Parent(), place.leaf.c_str(),
                                  flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.Valid())
             Fail(errno == ELOOP ? "is a link, not a regular file" : "cannot open", place.full);
@@ -510,7 +546,7 @@ private:
 
     static Descriptor CreateNew(const Place& place, mode_t mode)
     {
-        Descriptor file(::openat(place.parent.Get(), place.leaf.c_str(),
+        Descriptor file(::openat(place.Parent(), place.leaf.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file.Valid())
             Fail("cannot create", place.full);
@@ -524,9 +560,9 @@ private:
         struct stat written{};
         struct stat named{};
         if (::fstat(file.Get(), &written) == 0 &&
-            ::fstatat(place.parent.Get(), place.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(place.Parent(), place.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             written.st_dev == named.st_dev && written.st_ino == named.st_ino)
-            ::unlinkat(place.parent.Get(), place.leaf.c_str(), 0);
+            ::unlinkat(place.Parent(), place.leaf.c_str(), 0);
     }
 
     static void WriteAllOrRemove(const Place& place, const Descriptor& file, std::string_view bytes)
@@ -651,8 +687,25 @@ private:
         return *posix;
     }
 
+    dev_t Device()
+    {
+        if (!m_device)
+        {
+            struct stat status{};
+            if (::fstat(m_fd.Get(), &status) != 0)
+                Fail("cannot query", m_path);
+            m_device = status.st_dev;
+        }
+        return *m_device;
+    }
+
     fs::path m_path;
     Descriptor m_fd;
+    std::optional<dev_t> m_device;
+    // The folder opened last below this one, by its name here, while no folder's name changed.
+    std::shared_ptr<const Descriptor> m_lastFolder;
+    std::string m_lastFolderName;
+    std::uint64_t m_lastFolderChanges = 0;
 };
 
 } // namespace

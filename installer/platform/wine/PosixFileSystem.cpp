@@ -109,7 +109,8 @@ public:
     // end it: the library's sendfile(2) gives up on EINTR.
     void CopyRegularFile(const fs::path& from, const fs::path& to) override
     {
-        const posix::Descriptor input(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        // Without waiting on a pipe: only a regular file is read.
+        const posix::Descriptor input(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (!input.Valid())
             posix::Fail("cannot copy file", from, to);
         struct stat status{};
@@ -117,6 +118,9 @@ public:
             posix::Fail("cannot copy file", from, to);
         if (!S_ISREG(status.st_mode))
             posix::Fail("cannot copy file", from, to, EINVAL);
+        const int flags = ::fcntl(input.Get(), F_GETFL);
+        if (flags < 0 || ::fcntl(input.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            posix::Fail("cannot copy file", from, to);
         posix::Descriptor output(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
                                                         O_CLOEXEC, status.st_mode & 07777));
         if (!output.Valid())
