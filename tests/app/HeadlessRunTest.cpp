@@ -4,6 +4,7 @@
 #ifndef _WIN32
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <chrono>
 #include <future>
@@ -354,6 +355,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: Uninstaller failed!: Another run of the installer is working on "
                     "these folders"}),
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
+
+// Two real runs started a few milliseconds apart on one game, each with a documents folder of
+// its own: every time one of them installs and the other is refused before it changes
+// anything, whether the second documents folder looks right or is empty (its Mods folder
+// yet to be made), and whichever takes the machine first.
+TEST(RunsOnOneMachine, OfTwoRunsStartedTogetherOneInstallsAndTheOtherChangesNothing)
+{
+    constexpr int Tries = 20;
+    constexpr int ModFiles = 600;
+    for (int attempt = 0; attempt < Tries; ++attempt)
+    {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        Sandbox sandbox;
+        // Enough files that the first run is still at work when the second one starts.
+        for (int file = 0; file < ModFiles; ++file)
+            sandbox.Tree().Write(Sandbox::PackageFolder / "VELT Mod" /
+                                     ("part" + std::to_string(file / 100)) /
+                                     ("file" + std::to_string(file) + ".package"),
+                                 "mod file");
+        const fs::path otherDocuments = sandbox.Tree().MakeDir("other documents");
+        if (attempt % 2 == 0)
+        {
+            fs::create_directory(otherDocuments / "Mods");
+            fs::copy_file(sandbox.OptionsFile(), otherDocuments / "Options.ini");
+        }
+        const std::array<fs::path, 2> documents{sandbox.DocumentsDir(), otherDocuments};
+        std::array<std::map<std::string, std::string>, 2> before;
+        for (std::size_t run = 0; run < 2; ++run)
+            before[run] = SnapshotTree(documents[run]);
+        const auto install = [&](std::size_t run) {
+            return RunInstaller(
+                Headless("install", {"--docs-dir", documents[run].string(), "--force"}),
+                sandbox.Setting());
+        };
+
+        std::future<ProgramRun> first = std::async(std::launch::async, install, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt % 5));
+        const ProgramRun second = install(1);
+        const std::array<ProgramRun, 2> runs{first.get(), second};
+        const std::size_t winner = runs[0].status == 0 ? 0 : 1;
+        const std::size_t loser = 1 - winner;
+
+        ASSERT_EQ(runs[winner].status, 0) << runs[winner].out;
+        ASSERT_EQ(runs[loser].status, 3) << runs[loser].out;
+        EXPECT_TRUE(HasLine(Lines(runs[winner].out),
+                            "info: Installation complete. Looks like everything worked ok."));
+        EXPECT_NE(runs[loser].out.find("Another run of the installer is working on these folders"),
+                  std::string::npos)
+            << runs[loser].out;
+        EXPECT_EQ(SnapshotTree(documents[loser]), before[loser]);
+        EXPECT_EQ(ReadFileBytes(documents[winner] / "Mods" / "VELT Mod" / "part5" / "file599.package"),
+                  "mod file");
+        EXPECT_TRUE(fs::is_regular_file(sandbox.GameDir() / "Game" / "Bin" / "d3d11.dll"));
+        EXPECT_FALSE(fs::exists(sandbox.PackageDir() / "VELT Mod" / "part5" / "file599.package"));
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The command line.
