@@ -368,3 +368,100 @@ TEST_F(CheckInstallationTest, RunAtWorkIsSaidFirst)
     EXPECT_NE(warnings[1].text.find("d3d11.dll\" is missing."), std::string::npos);
     EXPECT_EQ(problems, 1u);
 }
+
+// The fix of what the check finds, one finding at a time and all together: each is fixed, the
+// game's settings are backed up first when they change, the check after it finds nothing, and
+// nothing else on the disk changes. While the game runs nothing changes at all.
+struct FixCase
+{
+    const char* name;
+    std::vector<std::function<void(CheckInstallationTest&)>> make;
+    // Whether the fix edits Options.ini, so that its backup holds the content before.
+    bool editsOptions;
+};
+
+void PrintTo(const FixCase& fix, std::ostream* out) { *out << fix.name; }
+
+class FixFinding : public CheckInstallationTest, public testing::WithParamInterface<FixCase>
+{
+public:
+    static void DirectX9(CheckInstallationTest& t) { Tree::Options(t, "forcedx9 = 0", "forcedx9 = 1"); }
+    static void ModsOff(CheckInstallationTest& t)
+    {
+        Tree::Options(t, "modsdisabled = 0", "modsdisabled = 1");
+    }
+    static void ScriptModsOff(CheckInstallationTest& t)
+    {
+        Tree::Options(t, "scriptmodsenabled = 1", "scriptmodsenabled = 0");
+    }
+    static void CorvaneElsewhere(CheckInstallationTest& t)
+    {
+        t.tree.Write(t.VeltFolder() / "Corvane.ini", CorvaneNaming(t.tree / "Another Sims 4"));
+    }
+    static void CorvaneMissing(CheckInstallationTest& t)
+    {
+        fs::remove(t.VeltFolder() / "Corvane.ini");
+    }
+    static void InterruptedWhileStaging(CheckInstallationTest& t)
+    {
+        t.tree.Write(t.GameBin() / "VELT.velt-staging", "installation staging\n");
+        t.tree.Write(t.GameBin() / "d3d11.dll.velt-new", "half a library");
+    }
+};
+
+TEST_P(FixFinding, IsFixedWithABackupAndNothingElseChanges)
+{
+    const FixCase& fix = GetParam();
+    const fs::path corvane = VeltFolder() / "Corvane.ini";
+    std::map<std::string, std::string> expected = SnapshotTree(tree.Root());
+    for (const auto& make : fix.make)
+        make(*this);
+    const std::string optionsBefore = ReadFileBytes(documentsDir / "Options.ini");
+    ASSERT_GT(CountFixableFindings(installDir, documentsDir), 0u);
+
+    const FixResult result = FixInstallation(installDir, documentsDir, 0, capture.Log());
+
+    EXPECT_EQ(result.outcome, RunOutcome::Completed) << testing::PrintToString(capture.Lines());
+    EXPECT_EQ(result.problemsLeft, 0u) << testing::PrintToString(capture.Lines());
+    EXPECT_EQ(capture.Lines().back(), InfoLine("VELT is installed and ready."));
+    EXPECT_EQ(CountFixableFindings(installDir, documentsDir), 0u);
+    if (fix.editsOptions)
+        expected[fs::relative(documentsDir / "Options.ini.backup", tree.Root()).generic_string()] =
+            optionsBefore;
+    // Corvane's file is written as the installation writes it; the check above read it.
+    const std::string corvaneKey = fs::relative(corvane, tree.Root()).generic_string();
+    std::map<std::string, std::string> after = SnapshotTree(tree.Root());
+    ASSERT_TRUE(after.count(corvaneKey));
+    EXPECT_NE(after[corvaneKey].find(PathText(installDir)), std::string::npos) << after[corvaneKey];
+    after.erase(corvaneKey);
+    expected.erase(corvaneKey);
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(CheckInstallationTest, FixIsRefusedWhileTheGameRunsWithNothingChanged)
+{
+    FixFinding::DirectX9(*this);
+    FixFinding::CorvaneMissing(*this);
+    FixFinding::InterruptedWhileStaging(*this);
+    platform.checks.gameRunning = true;
+    const auto before = SnapshotTree(tree.Root());
+
+    const FixResult result = FixInstallation(installDir, documentsDir, 0, capture.Log());
+
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_EQ(SnapshotTree(tree.Root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, FixFinding,
+    testing::Values(FixCase{"DirectX9Mode", {&FixFinding::DirectX9}, true},
+                    FixCase{"ModsSwitchedOff", {&FixFinding::ModsOff}, true},
+                    FixCase{"ScriptModsOffWithAScriptMod", {&FixFinding::ScriptModsOff}, true},
+                    FixCase{"CorvaneNamingAnotherDirectory", {&FixFinding::CorvaneElsewhere}, false},
+                    FixCase{"CorvaneMissing", {&FixFinding::CorvaneMissing}, false},
+                    FixCase{"InterruptedWhileStaging", {&FixFinding::InterruptedWhileStaging}, false},
+                    FixCase{"AllTogether",
+                            {&FixFinding::DirectX9, &FixFinding::ModsOff, &FixFinding::ScriptModsOff,
+                             &FixFinding::CorvaneElsewhere, &FixFinding::InterruptedWhileStaging},
+                            true}),
+    [](const testing::TestParamInfo<FixCase>& info) { return std::string(info.param.name); });
