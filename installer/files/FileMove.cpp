@@ -46,8 +46,7 @@ void RenameEntry(const fs::path& source, const fs::path& target)
     GatedRename(source, target);
 }
 
-void MoveFileEntry(const fs::path& source, const fs::path& target, ChangeRecorder* recorder,
-                   RenameOperation rename)
+void MoveFileEntry(const fs::path& source, const fs::path& target, RenameOperation rename)
 {
     try
     {
@@ -58,7 +57,7 @@ void MoveFileEntry(const fs::path& source, const fs::path& target, ChangeRecorde
     {
         if (!CrossesFileSystems(error))
             throw;
-        ReplacementFile replacement(target, "move", recorder);
+        ReplacementFile replacement(target, "move");
         if (!CopyAsItself(source, replacement))
             throw;
         replacement.Commit();

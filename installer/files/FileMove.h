@@ -3,8 +3,6 @@
 
 #include <filesystem>
 
-#include "files/ChangeRecorder.h"
-
 namespace velt::detail
 {
 
@@ -20,9 +18,7 @@ void RenameEntry(const std::filesystem::path& source, const std::filesystem::pat
 // permissions and modification time; a link as a link), put in place with a rename on the
 // target's own file system, and only then is the source removed, so a failure at any point
 // leaves the source or the target whole. Every other failure of the rename passes through.
-// The copy's temporary name is recorded into the recorder, if any, so that a run the process
-// does not survive leaves it to the next run to remove.
 void MoveFileEntry(const std::filesystem::path& source, const std::filesystem::path& target,
-                   ChangeRecorder* recorder, RenameOperation rename = RenameEntry);
+                   RenameOperation rename = RenameEntry);
 
 } // namespace velt::detail

@@ -30,15 +30,6 @@ namespace
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
-using velt::detail::ChangeRecorder;
-
-// The recorder of a real run, if any. Inside a run nothing is destroyed: what is in the way is
-// set aside and only removed once the run has succeeded.
-ChangeRecorder* Recording(InstallFlags flags, ChangeRecorder* recorder)
-{
-    return Simulating(flags) ? nullptr : recorder;
-}
-
 using ListedEntry = velt::platform::FolderEntry;
 
 // The listing is taken whole before anything is done with it: the work on each child changes
@@ -63,7 +54,7 @@ enum class TargetFolder
 
 TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
                             TargetFolder folder, bool namesCannotClash, InstallFlags flags,
-                            InstallLog& log, ChangeRecorder* recorder);
+                            InstallLog& log);
 
 // True when no two of the names can name the same entry on any file system the target may be
 // on: printable ASCII only, distinct even ignoring case, none that Windows would shorten
@@ -105,8 +96,7 @@ bool RemoveNonDirectory(const fs::path& entry, EntryKind kind, InstallLog& log)
 }
 
 void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
-                     bool targetFree, InstallFlags flags, InstallLog& log,
-                     ChangeRecorder* recorder)
+                     bool targetFree, InstallFlags flags, InstallLog& log)
 {
     if (sourceKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(source))
     {
@@ -127,16 +117,10 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
             log.AdvanceProgress();
             return;
         }
-        const bool linkStaysPut =
-            targetKind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(target);
-        if (auto* journal = Recording(flags, recorder); journal && !linkStaysPut)
+        if (targetKind == EntryKind::Link)
         {
-            journal->SetAside(target);
-        }
-        else if (targetKind == EntryKind::Link)
-        {
-            // A rename onto the link, or of it, would reach the folder behind it on such a
-            // system.
+            // Removed as itself, never renamed onto: on a system that cannot move a link, a
+            // rename would reach the folder behind it.
             if (!velt::platform::FileSystem().RemoveLink(target))
                 throw InstallError("Unable to replace the link \"" + PathText(target) +
                                    "\": this system cannot remove it without touching the "
@@ -153,56 +137,42 @@ void MoveSingleEntry(const fs::path& source, EntryKind sourceKind, const fs::pat
         log.AdvanceProgress();
         return;
     }
-    if (auto* journal = Recording(flags, recorder))
-    {
-        if (targetFree)
-            journal->MoveIntoFilled(source, target);
-        else
-            journal->Move(source, target);
-    }
-    else
-    {
-        velt::detail::MoveFileEntry(source, target, nullptr);
-    }
+    velt::detail::MoveFileEntry(source, target);
     log.AdvanceProgress();
 }
 
 void MoveDirectory(const fs::path& source, const fs::path& target, InstallFlags flags,
-                   InstallLog& log, ChangeRecorder* recorder)
+                   InstallLog& log)
 {
     log.Info("Recursively renaming directory \"", LogPath(source), "\"...");
     // The target folder comes into being with its first file; emptied source folders stay.
-    // Once a real run has made it, nothing takes it away again while its entries arrive.
+    // Once this move has made it, nothing takes it away again while its entries arrive.
     const std::vector<ListedEntry> children = ListDirectory(source);
     const bool namesCannotClash = NamesCannotClash(children);
     TargetFolder folder = TargetFolder::Unknown;
     for (const ListedEntry& child : children)
         folder = MoveKnownEntry(child.path, child.kind, target / child.path.filename(), folder,
-                                namesCannotClash, flags, log, recorder);
+                                namesCannotClash, flags, log);
 }
 
 // Returns what is known of the target's folder afterwards.
 TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const fs::path& target,
                             TargetFolder folder, bool namesCannotClash, InstallFlags flags,
-                            InstallLog& log, ChangeRecorder* recorder)
+                            InstallLog& log)
 {
     log.Info("Moving \"", LogPath(source), "\" to \"", LogPath(target), "\"");
 
     if (folder == TargetFolder::Unknown)
     {
         const fs::path targetParent = target.parent_path();
-        auto* journal = Recording(flags, recorder);
         if (Simulating(flags))
         {
             log.Note("Simulate: std::filesystem::create_directories");
         }
-        else if (journal ? journal->CreateFolders(targetParent)
-                         : fs::create_directories(targetParent))
+        else if (fs::create_directories(targetParent))
         {
             log.Info("Created directory \"", LogPath(targetParent), "\"");
             folder = namesCannotClash ? TargetFolder::NewAndClashFree : TargetFolder::There;
-            if (journal && folder == TargetFolder::NewAndClashFree)
-                journal->WillFill(source.parent_path(), targetParent);
         }
         else
         {
@@ -211,10 +181,10 @@ TargetFolder MoveKnownEntry(const fs::path& source, EntryKind sourceKind, const 
     }
 
     if (sourceKind == EntryKind::Directory)
-        MoveDirectory(source, target, flags, log, recorder);
+        MoveDirectory(source, target, flags, log);
     else
         MoveSingleEntry(source, sourceKind, target, folder == TargetFolder::NewAndClashFree,
-                        flags, log, recorder);
+                        flags, log);
     return folder;
 }
 
@@ -274,11 +244,7 @@ void CompleteProgress(InstallLog& log, std::size_t total)
 
 } // namespace velt::detail
 
-namespace velt::detail
-{
-
-void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
-                ChangeRecorder* recorder)
+void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 {
     fs::path backup = file;
     backup += ".backup";
@@ -291,15 +257,12 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
     }
     // An earlier backup that differs may be the player's only original (the options file
     // before the first edit): it is kept under a number of its own. An identical one is
-    // replaced, so repeated runs do not pile up copies.
-    auto* journal = Recording(flags, recorder);
+    // replaced by the new copy, so repeated runs do not pile up copies.
     const EntryKind backupKind = KindOf(backup);
     if (backupKind == EntryKind::File && velt::detail::SameFileContent(file, backup))
     {
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::remove");
-        else if (journal)
-            journal->SetAside(backup);
     }
     else if (backupKind != EntryKind::Missing)
     {
@@ -307,8 +270,6 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
         log.Info("Keeping the earlier backup as \"", LogPath(kept), "\"");
         if (Simulating(flags))
             log.Note("Simulate: std::filesystem::rename");
-        else if (journal)
-            journal->Move(backup, kept);
         else
             fs::rename(backup, kept);
     }
@@ -317,69 +278,27 @@ void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log,
         log.Note("Simulate: std::filesystem::copy_file");
         return;
     }
-    if (journal)
-        journal->WillCopy(file, backup);
     // Written beside and renamed into place: a full disk leaves the earlier backup whole.
-    ReplacementFile copy(backup, "backup", journal);
-    GatedCopyFile(file, copy.Path());
+    velt::detail::ReplacementFile copy(backup, "backup");
+    velt::detail::GatedCopyFile(file, copy.Path());
     copy.Commit();
 }
 
 void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
-               InstallLog& log, ChangeRecorder* recorder)
+               InstallLog& log)
 {
-    MoveKnownEntry(source, KindOf(source), target, TargetFolder::Unknown, false, flags, log,
-                   recorder);
+    MoveKnownEntry(source, KindOf(source), target, TargetFolder::Unknown, false, flags, log);
 }
 
 void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs::path& name,
-                 InstallFlags flags, InstallLog& log, ChangeRecorder* recorder)
+                 InstallFlags flags, InstallLog& log)
 {
-    MoveEntry(sourceDir / name, targetDir / name, flags, log, recorder);
+    MoveEntry(sourceDir / name, targetDir / name, flags, log);
 }
 
-} // namespace velt::detail
-
-namespace
-{
-
-// The lines and progress of a deletion, for an entry that a run sets aside as a whole instead.
-void AnnounceDeletion(const fs::path& entry, EntryKind kind, InstallLog& log)
-{
-    if (kind != EntryKind::Directory)
-    {
-        log.Warning("Deleting \"", LogPath(entry), "\"");
-        if (kind == EntryKind::Missing)
-            throw InstallError("Unable to remove file: file doesn't exist");
-        log.AdvanceProgress();
-        return;
-    }
-    log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
-    for (const ListedEntry& child : ListDirectory(entry))
-        AnnounceDeletion(entry / child.path.filename(), child.kind, log);
-    if (!EntryExists(entry))
-        throw InstallError("Unable to remove directory: directory doesn't exist");
-    log.AdvanceProgress();
-}
-
-} // namespace
-
-namespace velt::detail
-{
-
-void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log,
-                 ChangeRecorder* recorder)
+void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
 {
     const EntryKind kind = KindOf(entry);
-    // A link that a rename would not move as itself goes the usual way.
-    const bool linkStaysPut =
-        kind == EntryKind::Link && !velt::platform::FileSystem().CanMoveLink(entry);
-    if (auto* journal = Recording(flags, recorder); journal && !linkStaysPut)
-    {
-        AnnounceDeletion(entry, kind, log);
-        journal->SetAside(entry);
-        return;
-    }
     if (kind != EntryKind::Directory)
     {
         log.Warning("Deleting \"", LogPath(entry), "\"");
@@ -393,34 +312,10 @@ void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log,
 
     log.Info("Recursively deleting directory \"", LogPath(entry), "\"");
     for (const ListedEntry& child : ListDirectory(entry))
-        DeleteEntry(entry / child.path.filename(), flags, log, recorder);
+        DeleteEntry(entry / child.path.filename(), flags, log);
     if (Simulating(flags))
         log.Note("Simulate: std::filesystem::remove");
     else if (!fs::remove(entry))
         throw InstallError("Unable to remove directory: directory doesn't exist");
     log.AdvanceProgress();
-}
-
-} // namespace velt::detail
-
-void BackupFile(const fs::path& file, InstallFlags flags, InstallLog& log)
-{
-    velt::detail::BackupFile(file, flags, log, nullptr);
-}
-
-void MoveEntry(const fs::path& source, const fs::path& target, InstallFlags flags,
-               InstallLog& log)
-{
-    velt::detail::MoveEntry(source, target, flags, log, nullptr);
-}
-
-void MoveEntries(const fs::path& sourceDir, const fs::path& targetDir, const fs::path& name,
-                 InstallFlags flags, InstallLog& log)
-{
-    velt::detail::MoveEntries(sourceDir, targetDir, name, flags, log, nullptr);
-}
-
-void DeleteEntry(const fs::path& entry, InstallFlags flags, InstallLog& log)
-{
-    velt::detail::DeleteEntry(entry, flags, log, nullptr);
 }

@@ -1,30 +1,15 @@
-// The file operations as a run makes them, recording into its journal, and how many units of
-// progress an operation will report.
+// How many units of progress the file operations (BackupFile, MoveEntry, DeleteEntry in
+// velt/Installer.h) will report, and the end of a run's progress.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 
-#include "files/ChangeRecorder.h"
 #include "files/EntryKinds.h"
 #include "velt/Installer.h"
 
 namespace velt::detail
 {
-
-// The file operations of a real run, recording every change into the run's recorder before
-// it is made. Nothing is destroyed then: what is in the way is set aside, and only removed
-// once the run has succeeded. Without a recorder (or when simulating) they work as the public
-// operations of the same names.
-void BackupFile(const std::filesystem::path& file, InstallFlags flags, InstallLog& log,
-                ChangeRecorder* recorder);
-void MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
-               InstallFlags flags, InstallLog& log, ChangeRecorder* recorder);
-void MoveEntries(const std::filesystem::path& sourceDir, const std::filesystem::path& targetDir,
-                 const std::filesystem::path& name, InstallFlags flags, InstallLog& log,
-                 ChangeRecorder* recorder);
-void DeleteEntry(const std::filesystem::path& entry, InstallFlags flags, InstallLog& log,
-                 ChangeRecorder* recorder);
 
 // The units of progress that MoveEntry reports for the entry: one per entry that is not a
 // folder, anywhere in the tree.

@@ -49,12 +49,9 @@ fs::path FreeTemporaryName(const fs::path& destination, std::string_view purpose
     }
 }
 
-ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose,
-                                 ChangeRecorder* recorder)
+ReplacementFile::ReplacementFile(fs::path destination, std::string_view purpose)
     : m_destination(std::move(destination)), m_path(FreeTemporaryName(m_destination, purpose))
 {
-    if (recorder)
-        recorder->WillCreate(m_path);
 }
 
 ReplacementFile::~ReplacementFile()

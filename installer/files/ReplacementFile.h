@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "files/ChangeRecorder.h"
-
 namespace velt::detail
 {
 
@@ -19,10 +17,8 @@ class ReplacementFile
 {
 public:
     // Picks a free name beside destination; nothing is created yet. The purpose goes into the
-    // name, so a file left by a crash says where it came from; the name is recorded into the
-    // recorder, if any, so a run the process does not survive leaves it to the next to remove.
-    ReplacementFile(std::filesystem::path destination, std::string_view purpose,
-                    ChangeRecorder* recorder = nullptr);
+    // name, so a file left by a crash says where it came from.
+    ReplacementFile(std::filesystem::path destination, std::string_view purpose);
     // Removes whatever was written at Path() unless Commit() put it in place.
     ~ReplacementFile();
 

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "files/FileOperations.h"
-#include "steps/RecordedSteps.h"
 #include "checks/PackageCheck.h"
 #include "checks/RunRefusals.h"
 #include "staging/RunSession.h"
@@ -49,28 +48,27 @@ void SimulatedInstallSteps(const fs::path& installDir, const fs::path& documents
 
     // Taken from the earlier installation before the package's folder replaces the file.
     log.Info("Backing up Settings.ini file if it exists...");
-    velt::detail::BackupFile(veltDocumentsDir / "Settings.ini", flags, log, nullptr);
+    BackupFile(veltDocumentsDir / "Settings.ini", flags, log);
 
     const fs::path gameBinDir = installDir / GameBinDir;
     log.Info("Installing DLL and related files...");
-    velt::detail::MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log, nullptr);
-    velt::detail::UnblockFile(gameBinDir / ProxyLibraryName, flags, log, nullptr);
+    MoveEntries(PackageDir(), gameBinDir, ProxyLibraryName, flags, log);
+    UnblockFile(gameBinDir / ProxyLibraryName, flags, log);
 
     log.Info("Installing VELT documents files...");
-    velt::detail::MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log,
-                              nullptr);
-    velt::detail::WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log, nullptr);
+    MoveEntries(PackageDir(), documentsDir, DocumentsFolderName, flags, log);
+    WriteCorvaneSettings(veltDocumentsDir, installDir, flags, log);
 
     // The mod folder is replaced as a whole, so no file of an older version lingers in it.
     log.Info("Installing Sims 4 mod files...");
     log.Info("Removing old VELT mod...");
     if (EntryExists(modsDir / ModFolderName))
-        velt::detail::DeleteEntry(modsDir / ModFolderName, flags, log, nullptr);
+        DeleteEntry(modsDir / ModFolderName, flags, log);
     log.Info("Installing new VELT mod...");
-    velt::detail::MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log, nullptr);
+    MoveEntries(PackageDir(), modsDir, ModFolderName, flags, log);
 
     log.Info("Modifying Sims 4 Options.ini file...");
-    velt::detail::EditGameOptionsFile(documentsDir / "Options.ini", flags, log, nullptr);
+    EditGameOptionsFile(documentsDir / "Options.ini", flags, log);
 }
 
 } // namespace

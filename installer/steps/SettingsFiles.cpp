@@ -1,6 +1,8 @@
 // The two text files an installation writes: Corvane's first settings file, and the game's
 // options file switched to Direct3D 11.
 
+#include "steps/SettingsFiles.h"
+
 #include <array>
 #include <fstream>
 #include <iomanip>
@@ -9,17 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "files/ChangeRecorder.h"
-#include "files/FileOperations.h"
+#include "files/FileChanges.h"
+#include "files/ReplacementFile.h"
 #include "steps/OptionsEditor.h"
 #include "steps/OptionsValues.h"
-#include "steps/RecordedSteps.h"
-#include "files/ReplacementFile.h"
 #include "platform/LocationsPlatform.h"
 #include "platform/TextLineEnd.h"
 #include "velt/Installer.h"
 
 namespace fs = std::filesystem;
+using velt::detail::BeforeWriting;
+using velt::detail::ForcedDx9Key;
 using velt::detail::OptionsChange;
 using velt::detail::OptionsEdit;
 using velt::detail::OptionsSetting;
@@ -50,12 +52,11 @@ std::optional<std::string> ReadWhole(std::istream& stream)
 // file whole. Options.ini is the player's own file: a link the player made there (to keep the
 // options on another drive, say) is followed on purpose, and the file it names is replaced.
 // The engine's own files, such as Corvane.ini, are never written through a link.
-void ReplaceContent(const fs::path& file, const std::string& content,
-                    velt::detail::ChangeRecorder* recorder)
+void ReplaceContent(const fs::path& file, const std::string& content)
 {
     const fs::path destination = fs::is_symlink(file) ? fs::canonical(file) : file;
     const fs::perms permissions = fs::status(destination).permissions();
-    velt::detail::ReplacementFile replacement(destination, "edit", recorder);
+    velt::detail::ReplacementFile replacement(destination, "edit");
     {
         std::ofstream out;
         out.exceptions(std::ios::failbit | std::ios::badbit);
@@ -89,11 +90,6 @@ std::string CorvanePath(const fs::path& installDir, InstallLog& log)
     return PathText(installDir);
 }
 
-velt::detail::ChangeRecorder* Recording(InstallFlags flags, velt::detail::ChangeRecorder* recorder)
-{
-    return Simulating(flags) ? nullptr : recorder;
-}
-
 } // namespace
 
 namespace velt::detail
@@ -107,8 +103,10 @@ std::string CorvaneSettingsText(const fs::path& installDir, InstallLog& log)
     return settings.str();
 }
 
+} // namespace velt::detail
+
 void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
-                          InstallFlags flags, InstallLog& log, ChangeRecorder* recorder)
+                          InstallFlags flags, InstallLog& log)
 {
     log.Info("Writing VELT Corvane settings file...");
     const std::string corvaneInstallDir = CorvanePath(installDir, log);
@@ -122,8 +120,8 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     // file, or a link to somewhere outside VELT's folder) is replaced, never written through,
     // and a failed write leaves no half-written file.
     const fs::path target = documentsFolder / CorvaneSettingsName;
-    PrepareToWrite(target, Recording(flags, recorder));
-    ReplacementFile replacement(target, "settings", Recording(flags, recorder));
+    BeforeWriting(target);
+    velt::detail::ReplacementFile replacement(target, "settings");
     {
         std::ofstream settings;
         // Set before opening, so that a file that cannot be created throws too.
@@ -135,8 +133,7 @@ void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& insta
     replacement.Commit();
 }
 
-bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log,
-                         ChangeRecorder* recorder)
+bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
 {
     if ((flags & ModifyGameOptions) == 0)
         return false;
@@ -146,7 +143,7 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     }
 
-    BackupFile(optionsFile, flags, log, Recording(flags, recorder));
+    BackupFile(optionsFile, flags, log);
 
     // A missing file has no line to find. One that is there but is no regular file (a named
     // pipe would block the read for ever), cannot be opened or cannot be read is said so: the
@@ -186,7 +183,8 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
     }
     const OptionsSetting direct3D11[] = {{ForcedDx9Key, Direct3D11Value}};
     const std::optional<OptionsEdit> edit =
-        content ? std::optional(EditOptionsText(*content, direct3D11)) : std::nullopt;
+        content ? std::optional(velt::detail::EditOptionsText(*content, direct3D11))
+                : std::nullopt;
     // Only the line the game reads is edited; a file without one is left as it is.
     if (!edit || edit->changes.front().kind == OptionsChange::Kind::Added)
     {
@@ -194,7 +192,7 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
         return false;
     }
 
-    PrepareToEdit(optionsFile, Recording(flags, recorder));
+    BeforeWriting(optionsFile);
     if (edit->text.size() == content->size())
     {
         // A value already set is written again all the same, as the log says it is.
@@ -203,21 +201,8 @@ bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, Instal
     else
     {
         stream.close();
-        ReplaceContent(optionsFile, edit->text, Recording(flags, recorder));
+        ReplaceContent(optionsFile, edit->text);
     }
     log.Info("Configuration modified sucessfully.");
     return true;
-}
-
-} // namespace velt::detail
-
-void WriteCorvaneSettings(const fs::path& documentsFolder, const fs::path& installDir,
-                          InstallFlags flags, InstallLog& log)
-{
-    velt::detail::WriteCorvaneSettings(documentsFolder, installDir, flags, log, nullptr);
-}
-
-bool EditGameOptionsFile(const fs::path& optionsFile, InstallFlags flags, InstallLog& log)
-{
-    return velt::detail::EditGameOptionsFile(optionsFile, flags, log, nullptr);
 }

@@ -9,7 +9,7 @@
 #include "platform/DownloadMarkPlatform.h"
 #include "steps/OptionsEditor.h"
 #include "steps/OptionsValues.h"
-#include "steps/RecordedSteps.h"
+#include "steps/SettingsFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,6 @@
 // name. The platform asks for it and removes it as each system needs; the lines are those of
 // deleting a file.
 
-#include "files/ChangeRecorder.h"
-#include "files/EntryKinds.h"
-#include "steps/RecordedSteps.h"
 #include "platform/DownloadMarkPlatform.h"
 #include "velt/Installer.h"
 
@@ -18,8 +15,7 @@ constexpr std::string_view DownloadMarkSuffix = ":Zone.Identifier";
 
 bool Simulating(InstallFlags flags) { return (flags & Simulate) != 0; }
 
-void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log,
-                velt::detail::ChangeRecorder* recorder)
+void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log)
 {
     log.Warning("Deleting \"", LogPath(mark), "\"");
     if (Simulating(flags))
@@ -27,10 +23,6 @@ void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log,
         log.Note("Simulate: std::filesystem::remove");
         return;
     }
-    // On NTFS the mark is a stream of the library, which no rename sets aside: a run keeps
-    // its content instead, to write it back should the run fail.
-    if (recorder && velt::detail::KindOf(mark) == velt::detail::EntryKind::File)
-        recorder->WillEdit(mark);
     if (!velt::platform::DownloadMarks().RemoveMark(mark))
         throw InstallError("Unable to remove file: file doesn't exist");
     log.AdvanceProgress();
@@ -38,17 +30,13 @@ void RemoveMark(const fs::path& mark, InstallFlags flags, InstallLog& log,
 
 } // namespace
 
-namespace velt::detail
-{
-
-bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log,
-                 ChangeRecorder* recorder)
+bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log)
 {
     const fs::path mark = PathFromText(PathText(file) + std::string(DownloadMarkSuffix));
     // Any kind of entry there is a mark, a link included, which is removed as itself.
     if (velt::platform::DownloadMarks().MarkExists(mark))
     {
-        RemoveMark(mark, flags, log, recorder);
+        RemoveMark(mark, flags, log);
         log.Note("VELT DLL unblocked");
     }
     else
@@ -56,11 +44,4 @@ bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log,
         log.Info("VELT DLL is not blocked");
     }
     return true;
-}
-
-} // namespace velt::detail
-
-bool UnblockFile(const fs::path& file, InstallFlags flags, InstallLog& log)
-{
-    return velt::detail::UnblockFile(file, flags, log, nullptr);
 }

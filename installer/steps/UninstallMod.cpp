@@ -35,7 +35,7 @@ bool SimulateRemoval(const fs::path& target, InstallFlags flags, InstallLog& log
         log.Warning("Nothing to remove at \"", LogPath(target), "\"");
         return false;
     }
-    velt::detail::DeleteEntry(target, flags, log, nullptr);
+    DeleteEntry(target, flags, log);
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace
 {
 
 // A stream buffer that records what had been written each time it was flushed.
-class FlushRecorder : public std::stringbuf
+class FlushSnapshots : public std::stringbuf
 {
 public:
     std::vector<std::string> flushed;
@@ -30,7 +30,7 @@ protected:
 
 TEST(TextLogSink, FlushesAtEachStepsHeadingAtErrorsAndAtTheEndOnly)
 {
-    FlushRecorder buffer;
+    FlushSnapshots buffer;
     std::ostream out(&buffer);
     {
         TextLogSink sink(out);

@@ -44,7 +44,7 @@ std::string Describe(const FaultGate::Seen& change)
     static const std::map<ChangeKind, std::string> names{
         {ChangeKind::Rename, "rename"}, {ChangeKind::Remove, "remove"},
         {ChangeKind::CreateFolder, "create folder"}, {ChangeKind::Copy, "copy"},
-        {ChangeKind::Write, "write"}, {ChangeKind::Journal, "journal"}};
+        {ChangeKind::Write, "write"}};
     std::string text = names.at(change.kind) + " " + PathText(change.entry);
     if (!change.second.empty())
         text += " -> " + PathText(change.second);

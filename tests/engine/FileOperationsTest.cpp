@@ -566,7 +566,7 @@ TEST(EntryKinds, AnEntryThePlatformCallsALinkIsMovedAndDeletedAsOnePiece)
 // Progress: one unit per entry moved or deleted, as many as the counts foresee, so a bar set
 // to the count ends with the operation.
 
-class ProgressRecorder : public LogSink
+class ProgressSink : public LogSink
 {
 public:
     void Line(LogStyle, const std::string&, const std::string&) override {}
@@ -591,13 +591,13 @@ TEST(Progress, EveryEntryMovedOrDeletedAdvancesOneUnitAsCounted)
         const std::size_t deletes = velt::detail::CountDeleteUnits(tree / "Mods/VELT Mod");
         EXPECT_EQ(moves, 3u);
         EXPECT_EQ(deletes, 3u);
-        ProgressRecorder recorder;
+        ProgressSink sink;
         {
-            InstallLog log(recorder);
+            InstallLog log(sink);
             DeleteEntry(tree / "Mods/VELT Mod", flags, log);
             MoveEntry(tree / "VELT Mod", tree / "Mods/VELT Mod", flags, log);
         }
-        EXPECT_EQ(recorder.steps, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(sink.steps, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
     }
 }
 
@@ -656,7 +656,7 @@ TEST(MoveAcrossFileSystemsByName, NameOf250BytesMovesAcrossFileSystems)
     const fs::path source = tree.Write("package/" + name, "library");
     const fs::path target = tree.MakeDir("game") / name;
 
-    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
 
     EXPECT_EQ(SnapshotTree(tree.Root()),
               (std::map<std::string, std::string>{{"game", "<dir>"},
@@ -685,7 +685,7 @@ TEST_F(MoveAcrossFileSystems, FileIsCopiedWithItsPermissionsAndTimeThenTheSource
     // As precise as the file system keeps it.
     const fs::file_time_type time = fs::last_write_time(source);
 
-    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
     EXPECT_EQ(ReadFileBytes(target), std::string("MZ\0\x90 library", 12));
@@ -703,7 +703,7 @@ TEST_F(MoveAcrossFileSystems, LinkIsRecreatedAsALink)
         GTEST_SKIP() << "no symbolic links here";
     const fs::path target = tree.MakeDir("game") / "link";
 
-    velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice);
+    velt::detail::MoveFileEntry(source, target, FailAsCrossDevice);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
     ASSERT_TRUE(fs::is_symlink(target));
@@ -717,7 +717,7 @@ TEST_F(MoveAcrossFileSystems, FailedCopyKeepsTheSourceAndLeavesNothingBehind)
     // The target's folder is missing, so the copy fails.
     const fs::path target = tree / "game/d3d11.dll";
 
-    EXPECT_THROW(velt::detail::MoveFileEntry(source, target, nullptr, FailAsCrossDevice),
+    EXPECT_THROW(velt::detail::MoveFileEntry(source, target, FailAsCrossDevice),
                  fs::filesystem_error);
 
     EXPECT_EQ(SnapshotTree(tree.Root()),
@@ -733,7 +733,7 @@ TEST_F(MoveAcrossFileSystems, OtherRenameErrorsPassThroughUnchanged)
 
     try
     {
-        velt::detail::MoveFileEntry(source, target, nullptr, FailAsDenied);
+        velt::detail::MoveFileEntry(source, target, FailAsDenied);
         ADD_FAILURE() << "no exception";
     }
     catch (const fs::filesystem_error& error)

@@ -466,7 +466,7 @@ TEST_F(PackageCheckTest, DirectoryThatIsNotAFullPathIsRefused)
 
 // The checks pass on a sound package, which also tells the run's progress total: a bar ends
 // with the run.
-class ProgressRecorder : public LogSink
+class ProgressSink : public LogSink
 {
 public:
     void Line(LogStyle, const std::string& text, const std::string&) override
@@ -492,21 +492,21 @@ TEST_F(PackageCheckTest, SoundPackagePassesAndTheProgressEndsWithTheRun)
     for (const InstallFlags flags : {InstallFlags{Simulate}, InstallFlags{0}})
     {
         SCOPED_TRACE(flags & Simulate ? "simulated" : "real");
-        ProgressRecorder recorder;
+        ProgressSink sink;
         ScopedCurrentDir inPackage(package);
         RunOutcome outcome;
         {
-            InstallLog log(recorder);
+            InstallLog log(sink);
             outcome = RunInstall(installDir, documentsDir, flags, log);
         }
-        EXPECT_EQ(outcome, RunOutcome::Completed) << recorder.last;
-        ASSERT_FALSE(recorder.steps.empty());
+        EXPECT_EQ(outcome, RunOutcome::Completed) << sink.last;
+        ASSERT_FALSE(sink.steps.empty());
         // d3d11.dll, one settings file, three mod files; the old mod's file and folder; the
         // final step.
         const std::size_t total = 5 + 2 + 1;
-        EXPECT_EQ(recorder.steps.front(), std::make_pair(std::size_t{0}, total));
-        EXPECT_EQ(recorder.steps.back(), std::make_pair(total, total));
-        EXPECT_EQ(recorder.lineAtProgress, "Mod installed successfully.");
+        EXPECT_EQ(sink.steps.front(), std::make_pair(std::size_t{0}, total));
+        EXPECT_EQ(sink.steps.back(), std::make_pair(total, total));
+        EXPECT_EQ(sink.lineAtProgress, "Mod installed successfully.");
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(UninstallModTest, RealRunRemovesAllThreeEntriesAndNothingElse)
 // and the bar ends with the last removal, before the completion line.
 TEST_F(UninstallModTest, ProgressCountsEveryEntryAndEndsWithTheRun)
 {
-    class Recorder : public LogSink
+    class LinesAndProgress : public LogSink
     {
     public:
         void Line(LogStyle, const std::string& text, const std::string&) override
@@ -271,9 +271,9 @@ TEST_F(UninstallModTest, ProgressCountsEveryEntryAndEndsWithTheRun)
     {
         SCOPED_TRACE(flags);
         Place({"all", true, true, true});
-        Recorder recorder;
+        LinesAndProgress sink;
         {
-            InstallLog log(recorder);
+            InstallLog log(sink);
             UninstallMod(installDir, documentsDir, flags, log);
         }
         // The library; the mod folder, Shaders and its file; VELT and Settings.ini.
@@ -281,10 +281,10 @@ TEST_F(UninstallModTest, ProgressCountsEveryEntryAndEndsWithTheRun)
         std::vector<std::pair<std::size_t, std::size_t>> expected{{0, total}};
         for (std::size_t done = 1; done <= total; ++done)
             expected.emplace_back(done, total);
-        EXPECT_EQ(recorder.steps, expected);
-        ASSERT_FALSE(recorder.lines.empty());
-        EXPECT_EQ(recorder.lines.back(), flags & Simulate ? SimulationEnd.text : Completion.text);
-        EXPECT_LT(recorder.linesAtStep.back(), recorder.lines.size());
+        EXPECT_EQ(sink.steps, expected);
+        ASSERT_FALSE(sink.lines.empty());
+        EXPECT_EQ(sink.lines.back(), flags & Simulate ? SimulationEnd.text : Completion.text);
+        EXPECT_LT(sink.linesAtStep.back(), sink.lines.size());
     }
 }
 

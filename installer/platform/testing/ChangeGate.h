@@ -22,8 +22,6 @@ enum class ChangeKind
     Copy,
     // A file's content written (created, replaced or edited in place).
     Write,
-    // A line added to the run's journal, or the journal removed.
-    Journal,
 };
 
 class ChangeGate
