@@ -20,6 +20,7 @@ public:
     void Set(std::string_view name, std::string value);
     bool Found(std::string_view name) const;
     std::optional<std::string> Value(std::string_view name) const;
+    const std::map<std::string, std::string, std::less<>>& All() const { return m_values; }
 
     bool operator==(const FoundOptions&) const = default;
 
