@@ -1,27 +1,48 @@
 #include "OptionParser.h"
 
+#include <cwctype>
 #include <utility>
 
 namespace
 {
 
-bool IsAsciiAlphanumeric(char c)
+// The character that starts at `at` and its length in bytes; the text is UTF-8.
+std::pair<char32_t, std::size_t> CharacterAt(std::string_view text, std::size_t at)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    if (at + length > text.size())
+        return {0, 1};
+    char32_t character = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t next = 1; next < length; ++next)
+        character = (character << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3f);
+    return {character, length};
 }
 
-// The longest start of `text` that can be an option's name: letters and digits (the toolkit
-// reads them in the "C" locale, which the program never leaves), "_", "?", and "-" too in a
-// long name.
+// Whether the toolkit takes the character for a letter or digit: it asks the C library, as
+// here, in the locale the process is in (the console program never leaves "C").
+bool IsAlphanumeric(char32_t character)
+{
+#ifdef _WIN32
+    // The toolkit reads Windows' UTF-16 a unit at a time: half of a pair is neither.
+    if (character > 0xffff)
+        return false;
+#endif
+    return std::iswalnum(static_cast<std::wint_t>(character)) != 0;
+}
+
+// The longest start of `text` that can be an option's name: letters and digits, "_", "?", and
+// "-" too in a long name.
 std::string_view OptionName(std::string_view text, bool isLong)
 {
     std::size_t length = 0;
     while (length < text.size())
     {
-        const char c = text[length];
-        if (!IsAsciiAlphanumeric(c) && c != '_' && c != '?' && !(isLong && c == '-'))
+        const auto [character, size] = CharacterAt(text, length);
+        if (!IsAlphanumeric(character) && character != '_' && character != '?' &&
+            !(isLong && character == '-'))
             break;
-        ++length;
+        length += size;
     }
     return text.substr(0, length);
 }

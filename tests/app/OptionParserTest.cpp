@@ -125,7 +125,7 @@ const std::vector<std::vector<std::string>> CommandLines{
     // Unknown entries, long and short, and switches that take no value.
     {"--unknown"}, {"--HEADLESS"}, {"-x"}, {"-xyz"}, {"-S"}, {"-?"}, {"-_"}, {"--_x"},
     {"--force=1"}, {"--force:1"}, {"--force-"}, {"--foo-"}, {"---"}, {"----x"},
-    {"-=x"}, {"-é"}, {"--headlessé"},
+    {"-=x"}, {"-é"}, {"--headlessé"}, {"--modeΩ", "x"}, {"-s😀"}, {"--forceü-"},
     // A value missing at the end.
     {"--mode"}, {"-m"}, {"--headless", "--game-dir"}, {"-sm"},
     // Parameters, which the tool takes none of, and "--".
