@@ -13,6 +13,7 @@
 // output, status 0).
 int RunConsole(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& errors);
 
-// The command line as the toolkit's entry point read it: a word that is not UTF-8 is left out,
-// with a warning on `errors` that counts the words from the program's name, 0.
+// The command line of bytes (a POSIX system's) as the toolkit's entry point read it: a word
+// that is not UTF-8 is left out, with the toolkit's warning on `errors`, which counts the words
+// from the program's name, 0.
 std::vector<std::string> ReadableCommandLine(int argc, char** argv, std::ostream& errors);

@@ -1,5 +1,7 @@
 #include "ToolkitCommandLine.h"
 
+#include <span>
+
 #include <wx/cmdline.h>
 
 namespace

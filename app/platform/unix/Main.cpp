@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "CommandLine.h"
 #include "ConsoleRun.h"
+#include "PackageSearch.h"
 #include "VELTInstaller.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VELTInstaller);
@@ -24,9 +24,8 @@ namespace
 // there is none to run.
 void HandToConsoleProgram(char** argv)
 {
-    std::error_code failure;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    if (failure)
+    const std::filesystem::path self = ThisProgramFile();
+    if (self.empty())
         return;
     const std::filesystem::path console = self.parent_path() / ConsoleProgramName;
     execv(console.c_str(), argv);
