@@ -151,7 +151,7 @@ TEST(OptionParser, TakesEveryCommandLineAsTheToolkitsParserDoes)
 // it; here it is an unknown option.
 TEST(OptionParser, ALongOptionWithoutANameIsUnknown)
 {
-    for (const std::string argument : {"--=x", "--=", "--é", "--!"})
+    for (const std::string argument : {"--=x", "--=", "--!", "--+x"})
     {
         const ParsedCommandLine parsed = InstallerOptionParser().Parse({argument});
         EXPECT_EQ(parsed.outcome, ParsedCommandLine::Outcome::Refused) << argument;
