@@ -1,4 +1,5 @@
-// The tool's own command-line entries and how a parsed command line settles a run.
+// How a parsed command line settles a run, and what the entry points read of a command line
+// before any parser runs.
 #pragma once
 
 #include <filesystem>
@@ -7,19 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include <wx/string.h>
-
+#include "OptionParser.h"
 #include "RunChoice.h"
-
-class wxCmdLineParser;
-
-// Adds the tool's options after the toolkit's standard entries: "mode" and "simulate" first,
-// then the entries of scripted runs and "version".
-void AddInstallerOptions(wxCmdLineParser& parser);
 
 // The mode named by the "mode" option ("install", "uninstall" or "check", whole and case-sensitive;
 // anything else or nothing selects no mode) and Simulate when the "simulate" switch is there.
-RunChoice ReadCommandLine(const wxCmdLineParser& parser);
+RunChoice ReadCommandLine(const FoundOptions& found);
 
 // Everything beyond the mode and the simulation that a command line can ask for.
 struct RunSettings
@@ -31,7 +25,7 @@ struct RunSettings
     // Fix what the check finds.
     bool fix = false;
     // The "mode" option's value as given, present or not.
-    std::optional<wxString> modeValue;
+    std::optional<std::string> modeValue;
     std::optional<std::filesystem::path> gameDir;
     std::optional<std::filesystem::path> docsDir;
     std::optional<std::filesystem::path> logFile;
@@ -39,11 +33,11 @@ struct RunSettings
     std::optional<std::filesystem::path> packageDir;
 };
 
-RunSettings ReadRunSettings(const wxCmdLineParser& parser);
+RunSettings ReadRunSettings(const FoundOptions& found);
 
 // Whether the arguments (the program's name left out) hold the long switch `name` as a switch:
 // a word that stands as another option's value does not count, nor does anything after "--".
-// Read before the toolkit starts, to choose between a windowed and a console run.
+// Read before any parser runs, to choose between a windowed and a console run.
 bool HasSwitch(const std::vector<std::string>& arguments, std::string_view name);
 
 // The file name of the console program, which lies beside the wizard program and takes the same

@@ -9,6 +9,7 @@
 #include "ModePrompt.h"
 #include "PackagePrompt.h"
 #include "PackageSearch.h"
+#include "ToolkitCommandLine.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ bool VELTInstaller::OnCmdLineParsed(wxCmdLineParser& parser)
     if (!SetUpWizard(parser))
         return false;
 
-    RunChoice choice = ReadCommandLine(parser);
+    RunChoice choice = ReadCommandLine(FoundBy(parser));
     if (choice.mode == RunMode::None)
         choice.mode = AskForMode();
     // Declining to name the package ends the run as the wizard's Cancel would.
@@ -115,7 +116,7 @@ bool VELTInstaller::SettlePackageDir(RunMode& mode)
 
 bool VELTInstaller::SetUpWizard(wxCmdLineParser& parser)
 {
-    const RunSettings settings = ReadRunSettings(parser);
+    const RunSettings settings = ReadRunSettings(FoundBy(parser));
     if (settings.force || settings.keepOptions || settings.fix)
     {
         // The wizard asks the user instead; the command line must not look as if it answered.

@@ -1,5 +1,5 @@
-// The console program beside the wizard program: the same runs for scripts, without any window
-// toolkit in the process.
+// The console program beside the wizard program: the same runs for scripts, without any toolkit
+// library in the process.
 #ifndef _WIN32
 
 #include <algorithm>
@@ -34,6 +34,34 @@ std::vector<std::string> LoadedLibraries(const std::string& loaderReport)
 }
 
 } // namespace
+
+// Without the console program beside it, the wizard program makes the same run itself.
+TEST(ConsoleProgram, AWizardProgramWithoutItRunsTheSameConsoleRunsItself)
+{
+    const std::vector<std::vector<std::string>> runs{
+        {"--version"},
+        {"--headless", "--mode", "install", "--simulate"},
+        {"--headless", "--mode", "nothing"},
+        {"--headless", "-h"},
+        {"--headless", "--unknown"},
+    };
+    for (const std::vector<std::string>& arguments : runs)
+    {
+        Sandbox sandbox;
+        ProgramSetting setting = sandbox.Setting();
+        const ProgramRun handedOver = RunInstaller(arguments, setting);
+        const fs::path alone = sandbox.Root() / "alone";
+        ASSERT_TRUE(fs::create_directory(alone));
+        fs::copy_file(InstallerProgram(), alone / InstallerProgram().filename());
+        ASSERT_FALSE(fs::exists(alone / ConsoleProgramName));
+        setting.program = alone / InstallerProgram().filename();
+        const ProgramRun ownRun = RunInstaller(arguments, setting);
+        const std::string run = testing::PrintToString(arguments);
+        EXPECT_EQ(ownRun.status, handedOver.status) << run;
+        EXPECT_EQ(ownRun.out, handedOver.out) << run;
+        EXPECT_EQ(ownRun.err, handedOver.err) << run;
+    }
+}
 
 TEST(ConsoleProgram, GivesTheWizardProgramsOutputAndStatusForEachConsoleRun)
 {
@@ -73,12 +101,13 @@ TEST(ConsoleProgram, AHeadlessRunLoadsNoWindowToolkit)
     const std::vector<std::string> libraries = LoadedLibraries(run.err);
     ASSERT_FALSE(libraries.empty()) << "the loader reported nothing: " << run.err;
     EXPECT_TRUE(std::any_of(libraries.begin(), libraries.end(), [](const std::string& library) {
-        return library.find("libwx_baseu") != std::string::npos;
-    })) << "the toolkit's base library was not loaded at all";
+        return library.find("libstdc++") != std::string::npos;
+    })) << "the loader's report names not even the C++ runtime";
+    // Not even the toolkit's base library: mapping it alone doubles the start of a run.
     for (const std::string& library : libraries)
     {
-        for (const char* windowing : {"libgtk", "libgdk", "libX11", "libxcb", "libwayland", "libwx_gtk"})
-            EXPECT_EQ(library.find(windowing), std::string::npos) << library;
+        for (const char* toolkit : {"libwx_", "libgtk", "libgdk", "libX11", "libxcb", "libwayland"})
+            EXPECT_EQ(library.find(toolkit), std::string::npos) << library;
     }
 }
 

@@ -1,16 +1,17 @@
 // The program's entry point. A run that asks for no window is handed to the console program
-// beside this one, which maps no window toolkit for the rest of the run; without it, this
-// program starts the toolkit as a console application itself, which needs no display either.
-// Every other run starts the windowed application.
+// beside this one, which maps no toolkit library for the rest of the run; without it, this
+// program makes the same console run itself, before the toolkit starts, so it needs no display
+// either. Every other run starts the windowed application.
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "ConsoleApp.h"
 #include "CommandLine.h"
+#include "ConsoleRun.h"
+#include "PackageSearch.h"
 #include "VELTInstaller.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VELTInstaller);
@@ -23,9 +24,8 @@ namespace
 // there is none to run.
 void HandToConsoleProgram(char** argv)
 {
-    std::error_code failure;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    if (failure)
+    const std::filesystem::path self = ThisProgramFile();
+    if (self.empty())
         return;
     const std::filesystem::path console = self.parent_path() / ConsoleProgramName;
     execv(console.c_str(), argv);
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (AsksForConsoleRun(std::vector<std::string>(argv + 1, argv + argc)))
     {
         HandToConsoleProgram(argv);
-        UseConsoleApp();
+        return RunConsole(ReadableCommandLine(argc, argv, std::cerr), std::cout, std::cerr);
     }
     return ExitStatus(wxEntry(argc, argv));
 }

@@ -1,20 +1,22 @@
-// The program's entry point. A run that asks for no window starts the toolkit as a console
-// application and shows its output in the console it was started from; every other run starts
-// the windowed application.
+// The program's entry point. A run that asks for no window is the console program's run, made
+// here before the toolkit starts, its output shown in the console it was started from; every
+// other run starts the windowed application.
 // The toolkit's headers come first: they include the system's in the form they need.
 #include <wx/app.h>
 
 #include <shellapi.h>
 #include <windows.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "ConsoleApp.h"
+#include "ConsoleRun.h"
 #include "ParentConsole.h"
 #include "VELTInstaller.h"
+#include "WideText.h"
 #include "platform/LibraryLoads.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VELTInstaller);
@@ -30,27 +32,17 @@ const bool LibraryLoadsRestricted = [] {
     return true;
 }();
 
-std::string Utf8(const wchar_t* wide)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(size - 1));
-    return text;
-}
-
-// The arguments as Windows passed them, in UTF-8, the program's name left out.
-std::vector<std::string> Arguments()
+// The command line as Windows passed it, split as the toolkit splits it, in UTF-8; the
+// program's name first.
+std::vector<std::string> CommandLine()
 {
     int count = 0;
     const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(
         CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
-    std::vector<std::string> arguments;
-    for (int at = 1; words && at < count; ++at)
-        arguments.push_back(Utf8(words.get()[at]));
-    return arguments;
+    std::vector<std::string> commandLine;
+    for (int at = 0; words && at < count; ++at)
+        commandLine.push_back(Utf8(words.get()[at]));
+    return commandLine;
 }
 
 } // namespace
@@ -58,10 +50,12 @@ std::vector<std::string> Arguments()
 extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
 {
     wxDISABLE_DEBUG_SUPPORT();
-    if (AsksForConsoleRun(Arguments()))
+    if (const std::vector<std::string> commandLine = CommandLine();
+        !commandLine.empty() &&
+        AsksForConsoleRun(std::vector<std::string>(commandLine.begin() + 1, commandLine.end())))
     {
         UseParentConsole();
-        UseConsoleApp();
+        return RunConsole(commandLine, std::cout, std::cerr);
     }
     return ExitStatus(wxEntry(instance, previous, nullptr, show));
 }

@@ -1,13 +1,11 @@
 // The console program's entry point: "--version" and "--headless" runs, for scripts. It links
-// nothing but the engine and the toolkit's base library, so no window toolkit is ever loaded.
-#include <wx/init.h>
+// the engine and the C++ runtime, no toolkit library: a script's run starts about as fast as a
+// C program and never maps a window toolkit.
+#include <iostream>
 
-#include "CommandLine.h"
-#include "ConsoleApp.h"
+#include "ConsoleRun.h"
 
 int main(int argc, char** argv)
 {
-    wxDISABLE_DEBUG_SUPPORT();
-    UseConsoleApp();
-    return ExitStatus(wxEntry(argc, argv));
+    return RunConsole(ReadableCommandLine(argc, argv, std::cerr), std::cout, std::cerr);
 }
