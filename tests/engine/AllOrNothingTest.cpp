@@ -135,9 +135,13 @@ Reference Undisturbed(Procedure procedure)
         }
     EXPECT_NE(reference.swapMark, 0u);
     for (const auto& [name, content] : reference.after)
+    {
         if (name.find("Installed.velt-manifest") == std::string::npos)
+        {
             EXPECT_EQ(name.find(".velt-"), std::string::npos)
-            << name << ": an undisturbed run leaves none of its own names behind";
+                << name << ": an undisturbed run leaves none of its own names behind";
+        }
+    }
     return reference;
 }
 
@@ -238,7 +242,9 @@ TEST_P(AllOrNothingTest, RunThatTheProcessDidNotSurviveIsPutRightByTheSameComman
         }
         EXPECT_EQ(game.Everything(), reference.after);
         if (GetParam() != Procedure::Fix)
+        {
             EXPECT_EQ(collected.lines.back(), Completion());
+        }
     }
 #endif
 }

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // take the place of what the run makes under it: refused before any change.
 TEST(PackageWithTheInstallersNames, IsRefusedBeforeAnyChange)
 {
-    for (const fs::path name :
+    for (const fs::path& name :
          {fs::path("VELT") / "Settings.ini.backup", fs::path("VELT") / "Settings.ini.backup.1",
           fs::path("VELT") / "Presets" / "SETTINGS.INI.BACKUP",
           fs::path("VELT Mod") / "velt.package.velt-new", fs::path("VELT") / "x.velt-old"})
