@@ -432,7 +432,9 @@ TEST_P(FixFinding, IsFixedWithABackupAndNothingElseChanges)
     const std::string corvaneKey = fs::relative(corvane, tree.Root()).generic_string();
     std::map<std::string, std::string> after = SnapshotTree(tree.Root());
     ASSERT_TRUE(after.count(corvaneKey));
-    EXPECT_NE(after[corvaneKey].find(PathText(installDir)), std::string::npos) << after[corvaneKey];
+    std::ostringstream named;
+    named << std::quoted(PathText(installDir));
+    EXPECT_NE(after[corvaneKey].find(named.str()), std::string::npos) << after[corvaneKey];
     after.erase(corvaneKey);
     expected.erase(corvaneKey);
     EXPECT_EQ(after, expected);
