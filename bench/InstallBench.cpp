@@ -290,8 +290,7 @@ Clock::duration Install(const fs::path& root, int files, Clock::duration& pageCh
 
     if (logBytes != nullptr)
         *logBytes = dynamic_cast<LogView&>(*wxWindow::FindWindowByName("htmlWindow", wizard))
-                        .Source()
-                        .size();
+                        .SourceSize();
     if ((flags & Simulate) == 0 &&
         !fs::exists(machine.documentsDir / "Mods" / "VELT Mod" / "part0" / "file0.package"))
         throw std::runtime_error("the installation did not happen");

@@ -122,37 +122,31 @@ bool LogPageRun::ShowSlice()
     {
         m_batch = m_relay.Take();
         m_nextLine = 0;
-        m_nextOffset = 0;
         m_batchInHand = true;
         taken = true;
         if (m_batch.opened)
             view.OpenDocument();
-        // Room for the whole run's lines once its size is known; a batch that brings more
-        // than that is the room it needs.
-        if (m_batch.progress && m_batch.progress->total != 0 && !m_progressKnown &&
-            m_batch.progress->total <= LogReserveLimit / LogBytesPerProgressUnit)
-            view.ReserveForLines(std::max(m_batch.progress->total * LogBytesPerProgressUnit,
-                                          m_batch.fragments.size()));
+        // The view keeps the blocks the lines were written into; the lines join it by slices.
+        m_firstBlock = view.AdoptBlocks(std::move(m_batch.fragments));
     }
 
-    const std::string_view fragments = m_batch.fragments;
     const std::size_t lineEnd =
-        std::min(m_batch.lengths.size(), m_nextLine + std::max<std::size_t>(m_sliceLimits.lines, 1));
-    const std::size_t byteEnd = m_nextOffset + m_sliceLimits.bytes;
+        std::min(m_batch.lines.size(), m_nextLine + std::max<std::size_t>(m_sliceLimits.lines, 1));
     const auto timeEnd = std::chrono::steady_clock::now() + m_sliceLimits.time;
     // At least one line a slice, however long it is; the clock is read every so many lines.
     constexpr std::size_t LinesBetweenClockReads = 256;
+    std::size_t bytes = 0;
     for (std::size_t count = 1; m_nextLine < lineEnd; ++count)
     {
-        const std::uint32_t length = m_batch.lengths[m_nextLine++];
-        view.AppendLine(fragments.substr(m_nextOffset, length));
-        m_nextOffset += length;
-        if (m_nextOffset >= byteEnd ||
+        const LogBatch::Line& line = m_batch.lines[m_nextLine++];
+        view.AppendLineAt({m_firstBlock + line.place.block, line.place.offset}, line.length);
+        bytes += line.length;
+        if (bytes >= m_sliceLimits.bytes ||
             (count % LinesBetweenClockReads == 0 && std::chrono::steady_clock::now() >= timeEnd))
             break;
     }
 
-    if (m_nextLine < m_batch.lengths.size())
+    if (m_nextLine < m_batch.lines.size())
     {
         // Lines taken in are shown as often as a run's are, not after every slice: showing
         // them lays out and paints the lines in sight.
@@ -183,7 +177,7 @@ bool LogPageRun::ShowSlice()
             progress.SetRange(total);
         progress.SetValue(std::min(GaugeUnits(m_batch.progress->done), total));
     }
-    m_lastBatchLines = m_batch.lengths.size();
+    m_lastBatchLines = m_batch.lines.size();
     m_relay.Recycle(std::exchange(m_batch, LogBatch{}));
     m_batchInHand = false;
     return taken;
@@ -261,7 +255,7 @@ void LogPageRun::OnClose(wxCloseEvent& event)
 void LogPageRun::OnSave(wxCommandEvent&)
 {
     if (!m_running)
-        SaveLog(m_wizard, m_controls.view.LastDocument(), m_logFileName);
+        SaveLog(m_wizard, m_controls.view.LastDocumentPieces(), m_logFileName);
 }
 
 } // namespace velt::wizard

@@ -97,7 +97,8 @@ private:
     // The batch being shown, and the first of its lines not shown yet with its offset.
     LogBatch m_batch;
     std::size_t m_nextLine = 0;
-    std::size_t m_nextOffset = 0;
+    // The number of the batch's first block in the view.
+    std::uint32_t m_firstBlock = 0;
     bool m_batchInHand = false;
     std::size_t m_lastBatchLines = 0;
     std::chrono::steady_clock::time_point m_lastShown;

@@ -1,7 +1,8 @@
 // Carries a log from the thread that writes it to the thread that shows it. The writing thread
-// only appends to a buffer under a lock; the showing thread takes everything gathered so far
-// in one go, however many lines that is, and never waits for the lock: a writer that takes it
-// again for each of many lines would keep a waiting reader out for as long as the lines come.
+// only appends to blocks of text under a lock; the showing thread takes everything gathered so
+// far in one go, however many lines that is, and never waits for the lock: a writer that takes
+// it again for each of many lines would keep a waiting reader out for as long as the lines
+// come. The blocks taken are the ones the view keeps: a line's text is written once.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +15,20 @@
 
 #include <velt/Installer.h>
 
+#include "TextBlocks.h"
+
 // What arrived since it was last taken.
 struct LogBatch
 {
     bool opened = false;
-    // The lines' fragments one after another, and each one's length.
-    std::string fragments;
-    std::vector<std::uint32_t> lengths;
+    // The lines' fragments, in the blocks the view keeps, and where each one lies.
+    TextBlocks fragments;
+    struct Line
+    {
+        TextBlocks::Place place;
+        std::uint32_t length;
+    };
+    std::vector<Line> lines;
     // The text of the last Info line among them: the step the run is at.
     std::optional<std::string> step;
     bool closed = false;
@@ -46,8 +54,8 @@ public:
     // the relay at this moment (what it brought comes with the next call). Once the writing
     // thread is done, everything.
     LogBatch Take();
-    // Hands back a batch that was taken and shown: the next batches fill its memory instead
-    // of growing from nothing, copying themselves and touching fresh pages as they grow.
+    // Hands back a batch that was taken and shown: the next batches fill its list of lines
+    // instead of growing one from nothing.
     void Recycle(LogBatch batch);
 
 private:
@@ -55,8 +63,13 @@ private:
     LogBatch m_pending;
     // Where the last Info line's fragment lies in the pending fragments: its text is taken out
     // only when the batch is, not copied for every line.
-    std::optional<std::pair<std::size_t, std::size_t>> m_lastStep;
-    // The buffers of a batch handed back, empty, for the batch after the pending one.
-    std::string m_spareFragments;
-    std::vector<std::uint32_t> m_spareLengths;
+    struct StepText
+    {
+        TextBlocks::Place fragment;
+        std::size_t textOffset;
+        std::size_t length;
+    };
+    std::optional<StepText> m_lastStep;
+    // The list of lines of a batch handed back, empty, for the batch after the pending one.
+    std::vector<LogBatch::Line> m_spareLines;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -33,23 +34,27 @@ LogView::LogView(wxWindow* parent)
 
 void LogView::OpenDocument()
 {
-    m_lastDocument = m_source.size();
-    m_source += LogDocumentOpening;
+    m_lastDocument = m_text.End();
+    m_text.Append(LogDocumentOpening);
 }
 
 void LogView::AppendLine(std::string_view fragment)
 {
-    std::string_view shown = fragment;
-    if (shown.size() >= LineBreak.size() &&
-        shown.substr(shown.size() - LineBreak.size()) == LineBreak)
-        shown.remove_suffix(LineBreak.size());
-    m_lines.push_back({m_source.size(), static_cast<std::uint32_t>(shown.size())});
-    m_source += fragment;
+    AppendLineAt(m_text.Append(fragment), static_cast<std::uint32_t>(fragment.size()));
 }
 
-void LogView::ReserveForLines(std::size_t bytes) { m_source.reserve(m_source.size() + bytes); }
+std::uint32_t LogView::AdoptBlocks(TextBlocks blocks) { return m_text.Adopt(std::move(blocks)); }
 
-void LogView::CloseDocument() { m_source += LogDocumentClosing; }
+void LogView::AppendLineAt(TextBlocks::Place place, std::uint32_t length)
+{
+    const std::string_view fragment = m_text.At(place, length);
+    std::size_t shown = fragment.size();
+    if (shown >= LineBreak.size() && fragment.substr(shown - LineBreak.size()) == LineBreak)
+        shown -= LineBreak.size();
+    m_lines.push_back({place, static_cast<std::uint32_t>(shown)});
+}
+
+void LogView::CloseDocument() { m_text.Append(LogDocumentClosing); }
 
 void LogView::ShowNewLines()
 {
@@ -128,15 +133,10 @@ void LogView::ScrollToEnd()
         ScrollToRow(GetItemCount() - 1);
 }
 
-std::string_view LogView::LastDocument() const
-{
-    return std::string_view(m_source).substr(m_lastDocument);
-}
-
 std::string_view LogView::Markup(std::size_t line) const
 {
     const Span& span = m_lines[line];
-    return std::string_view(m_source).substr(span.offset, span.length);
+    return m_text.At(span.place, span.length);
 }
 
 wxString LogView::OnGetItem(size_t n) const

@@ -1,5 +1,6 @@
 // The log page's view: one list item per log line, in the line's own markup, so that only the
-// lines on screen are ever laid out. It keeps the documents it received byte for byte.
+// lines on screen are ever laid out. It keeps the documents it received byte for byte, in the
+// blocks they arrived in.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 
 #include <wx/htmllbox.h>
 
+#include "TextBlocks.h"
+
 class LogView : public wxHtmlListBox
 {
 public:
@@ -19,8 +22,10 @@ public:
     // new document goes below the ones before; the view is never cleared.
     void OpenDocument();
     void AppendLine(std::string_view fragment);
-    // Sets aside room for that many more bytes of lines.
-    void ReserveForLines(std::size_t bytes);
+    // Keeps a batch's blocks of lines as they are, after everything received; returns the
+    // number the first one gets here. Their lines join the view one by one with AppendLineAt.
+    std::uint32_t AdoptBlocks(TextBlocks blocks);
+    void AppendLineAt(TextBlocks::Place place, std::uint32_t length);
     void CloseDocument();
 
     // Shows the lines received since the last call. A view that showed its last line keeps
@@ -29,9 +34,12 @@ public:
     void ScrollToEnd();
 
     // Everything received, documents one after another.
-    const std::string& Source() const { return m_source; }
-    // The document received last, complete once it was closed.
-    std::string_view LastDocument() const;
+    std::string Source() const { return m_text.From({0, 0}); }
+    std::size_t SourceSize() const { return m_text.Size(); }
+    // The document received last, complete once it was closed; as one string, and as the
+    // pieces it is kept in, which a file is written from without a copy of the whole log.
+    std::string LastDocument() const { return m_text.From(m_lastDocument); }
+    std::vector<std::string_view> LastDocumentPieces() const { return m_text.PiecesFrom(m_lastDocument); }
     std::size_t LineCount() const { return m_lines.size(); }
 
     // The lines as plain text, one a line: the selected ones, or all when none is selected.
@@ -57,7 +65,7 @@ private:
     // an item of its own.
     struct Span
     {
-        std::size_t offset;
+        TextBlocks::Place place;
         std::uint32_t length;
     };
 
@@ -69,9 +77,9 @@ private:
     void FollowWidth();
     void OnContextMenu(wxContextMenuEvent& event);
 
-    std::string m_source;
+    TextBlocks m_text;
     std::vector<Span> m_lines;
-    std::size_t m_lastDocument = 0;
+    TextBlocks::Place m_lastDocument{0, 0};
     // The lines' heights at m_measuredWidth, the client width they were laid out in; 0 where
     // not known yet.
     mutable std::vector<wxCoord> m_heights;

@@ -19,6 +19,11 @@ namespace velt::wizard
 
 void WriteLogFile(const fs::path& file, std::string_view document)
 {
+    WriteLogFile(file, std::vector<std::string_view>{document});
+}
+
+void WriteLogFile(const fs::path& file, const std::vector<std::string_view>& document)
+{
     auto failure = [&](int error) {
         return std::runtime_error("The log could not be saved to \"" + PathText(file) +
                                   "\".\n\n" + std::generic_category().message(error));
@@ -27,13 +32,15 @@ void WriteLogFile(const fs::path& file, std::string_view document)
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out)
         throw failure(errno != 0 ? errno : EIO);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
+    for (const std::string_view piece : document)
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     out.close();
     if (!out)
         throw failure(errno != 0 ? errno : EIO);
 }
 
-void SaveLog(wxWindow& parent, std::string_view document, const std::string& fileName)
+void SaveLog(wxWindow& parent, const std::vector<std::string_view>& document,
+             const std::string& fileName)
 {
     // Without a working directory to fall back on, the chooser starts where the toolkit likes.
     fs::path packageDir;

@@ -338,6 +338,7 @@ TEST_F(LogPageRunTest, TakesLinesInSlicesOfAtMostItsLimitsAndLosesNone)
         {10, 100, 1 << 20, 100},   // the line limit
         {1000, 1000, 2500, 3},     // the byte limit: the line that reaches it is the last
         {10000, 1000, 2500, 1},    // a line longer than the byte limit still goes in whole
+        {300000, 1000, 1 << 20, 4}, // a batch kept in several blocks of the view
     };
     std::vector<std::string> expected;
     for (const Case& c : cases)
