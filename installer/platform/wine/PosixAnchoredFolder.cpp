@@ -393,14 +393,24 @@ public:
     bool RemoveEntry(const fs::path& name) override
     {
         const Place place = Must(name);
+        Gate().BeforeChange(ChangeKind::Remove, place.full, {});
+        // Nearly every entry removed is a file: one call, with no look first (a link goes as
+        // itself). A folder is told by the refusal, EISDIR on Linux (POSIX allows EPERM), and
+        // then removed as a folder.
+        if (::unlinkat(place.Parent(), place.leaf.c_str(), 0) == 0)
+            return true;
+        if (errno == ENOENT)
+            return false;
+        if (errno != EISDIR && errno != EPERM)
+            Fail("cannot remove", place.full);
+        const int refusal = errno;
         struct stat status{};
         if (!Stat(place, status))
             return false;
-        Gate().BeforeChange(ChangeKind::Remove, place.full, {});
-        if (S_ISDIR(status.st_mode))
-            FolderNamesChanged();
-        if (::unlinkat(place.Parent(), place.leaf.c_str(),
-                       S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) == 0)
+        if (!S_ISDIR(status.st_mode))
+            Fail("cannot remove", place.full, refusal);
+        FolderNamesChanged();
+        if (::unlinkat(place.Parent(), place.leaf.c_str(), AT_REMOVEDIR) == 0)
             return true;
         if (errno == ENOENT)
             return false;
