@@ -15,7 +15,8 @@ void LogRelay::Line(LogStyle style, const std::string& text, const std::string& 
     m_pending.lines.push_back({place, static_cast<std::uint32_t>(fragment.size())});
     // An Info fragment is the text between the style's own markup.
     if (style == LogStyle::Info)
-        m_lastStep = {place, LogLineOpening(style).size(), text.size()};
+        m_lastStep = {{place.block, place.offset + static_cast<std::uint32_t>(LogLineOpening(style).size())},
+                      text.size()};
 }
 
 void LogRelay::Progress(std::size_t done, std::size_t total)
@@ -36,11 +37,7 @@ LogBatch LogRelay::Take()
     if (!lock.owns_lock())
         return {};
     if (m_lastStep)
-    {
-        const TextBlocks::Place at{m_lastStep->fragment.block,
-                                   static_cast<std::uint32_t>(m_lastStep->fragment.offset + m_lastStep->textOffset)};
-        m_pending.step = std::string(m_pending.fragments.At(at, m_lastStep->length));
-    }
+        m_pending.step = std::string(m_pending.fragments.At(m_lastStep->place, m_lastStep->length));
     m_lastStep.reset();
     LogBatch taken = std::exchange(m_pending, LogBatch{});
     m_pending.lines.swap(m_spareLines);

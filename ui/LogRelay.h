@@ -61,12 +61,11 @@ public:
 private:
     std::mutex m_mutex;
     LogBatch m_pending;
-    // Where the last Info line's fragment lies in the pending fragments: its text is taken out
-    // only when the batch is, not copied for every line.
+    // Where the last Info line's text lies in the pending fragments: it is taken out only when
+    // the batch is, not copied for every line.
     struct StepText
     {
-        TextBlocks::Place fragment;
-        std::size_t textOffset;
+        TextBlocks::Place place;
         std::size_t length;
     };
     std::optional<StepText> m_lastStep;
