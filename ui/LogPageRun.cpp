@@ -138,7 +138,7 @@ bool LogPageRun::ShowSlice()
     std::size_t bytes = 0;
     for (std::size_t count = 1; m_nextLine < lineEnd; ++count)
     {
-        const LogBatch::Line& line = m_batch.lines[m_nextLine++];
+        const TextBlocks::Span& line = m_batch.lines[m_nextLine++];
         view.AppendLineAt({m_firstBlock + line.place.block, line.place.offset}, line.length);
         bytes += line.length;
         if (bytes >= m_sliceLimits.bytes ||

@@ -94,7 +94,7 @@ private:
     LogPageControls m_controls;
     std::string m_logFileName;
     LogRelay m_relay;
-    // The batch being shown, and the first of its lines not shown yet with its offset.
+    // The batch being shown, and the first of its lines not shown yet.
     LogBatch m_batch;
     std::size_t m_nextLine = 0;
     // The number of the batch's first block in the view.

@@ -15,8 +15,9 @@ void LogRelay::Line(LogStyle style, const std::string& text, const std::string& 
     m_pending.lines.push_back({place, static_cast<std::uint32_t>(fragment.size())});
     // An Info fragment is the text between the style's own markup.
     if (style == LogStyle::Info)
-        m_lastStep = {{place.block, place.offset + static_cast<std::uint32_t>(LogLineOpening(style).size())},
-                      text.size()};
+        m_lastStep = TextBlocks::Span{
+            {place.block, place.offset + static_cast<std::uint32_t>(LogLineOpening(style).size())},
+            static_cast<std::uint32_t>(text.size())};
 }
 
 void LogRelay::Progress(std::size_t done, std::size_t total)

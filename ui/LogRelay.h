@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <velt/Installer.h>
@@ -23,12 +22,7 @@ struct LogBatch
     bool opened = false;
     // The lines' fragments, in the blocks the view keeps, and where each one lies.
     TextBlocks fragments;
-    struct Line
-    {
-        TextBlocks::Place place;
-        std::uint32_t length;
-    };
-    std::vector<Line> lines;
+    std::vector<TextBlocks::Span> lines;
     // The text of the last Info line among them: the step the run is at.
     std::optional<std::string> step;
     bool closed = false;
@@ -63,12 +57,7 @@ private:
     LogBatch m_pending;
     // Where the last Info line's text lies in the pending fragments: it is taken out only when
     // the batch is, not copied for every line.
-    struct StepText
-    {
-        TextBlocks::Place place;
-        std::size_t length;
-    };
-    std::optional<StepText> m_lastStep;
+    std::optional<TextBlocks::Span> m_lastStep;
     // The list of lines of a batch handed back, empty, for the batch after the pending one.
-    std::vector<LogBatch::Line> m_spareLines;
+    std::vector<TextBlocks::Span> m_spareLines;
 };

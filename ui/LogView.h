@@ -63,11 +63,7 @@ protected:
 private:
     // Where a line's markup lies in the source, without its closing line break: each line is
     // an item of its own.
-    struct Span
-    {
-        TextBlocks::Place place;
-        std::uint32_t length;
-    };
+    using Span = TextBlocks::Span;
 
     std::string_view Markup(std::size_t line) const;
     void OnKeyDown(wxKeyEvent& event);

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 namespace velt::wizard
 {
 
-void WriteLogFile(const fs::path& file, std::string_view document)
-{
-    WriteLogFile(file, std::vector<std::string_view>{document});
-}
-
 void WriteLogFile(const fs::path& file, const std::vector<std::string_view>& document)
 {
     auto failure = [&](int error) {

@@ -20,6 +20,5 @@ void SaveLog(wxWindow& parent, const std::vector<std::string_view>& document,
 // Writes the bytes to the file, replacing it; throws std::runtime_error naming the file and the
 // reason when it cannot. The document may come in pieces, written one after another.
 void WriteLogFile(const std::filesystem::path& file, const std::vector<std::string_view>& document);
-void WriteLogFile(const std::filesystem::path& file, std::string_view document);
 
 } // namespace velt::wizard

@@ -21,6 +21,12 @@ public:
         std::uint32_t block;
         std::uint32_t offset;
     };
+    // A text's place and length, such as a line's.
+    struct Span
+    {
+        Place place;
+        std::uint32_t length;
+    };
 
     // Appends `text` whole to the last block, or to a new one when the last has no room left
     // for it; returns where it begins.
